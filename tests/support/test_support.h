@@ -1,0 +1,147 @@
+#pragma once
+
+// Small helpers shared by the test files: a scratch folder that is removed
+// afterwards, whole-file reads and writes, and running a real program binary
+// with its standard output captured.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with its contents on
+// destruction.  With `enter` the process works inside it until destruction.
+class ScratchDir {
+public:
+    explicit ScratchDir(bool enter = false)
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/suite-test-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = buffer.data();
+        if (enter) {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd) == nullptr)
+                throw std::runtime_error("getcwd failed");
+            previous_ = cwd;
+            if (chdir(path_.c_str()) != 0)
+                throw std::runtime_error("chdir failed");
+        }
+    }
+    ~ScratchDir()
+    {
+        if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
+            // Nothing sensible to do in a destructor.
+        }
+        std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+        if (std::system(command.c_str()) != 0) {
+        }
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+inline bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Permission bits of a file, e.g. 0600; -1 when it does not exist.
+inline int fileMode(const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+struct RunResult {
+    int status = -1;       // exit status, or -1 when the program did not exit normally
+    std::string output;    // everything it wrote on standard output
+    std::string errors;    // everything it wrote on standard error
+};
+
+// Runs `program` with `args` in folder `cwd`, standard input from /dev/null,
+// and waits for it.
+inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& cwd = ".")
+{
+    char outName[] = "/tmp/suite-out-XXXXXX";
+    char errName[] = "/tmp/suite-err-XXXXXX";
+    int outFd = mkstemp(outName);
+    int errFd = mkstemp(errName);
+    if (outFd < 0 || errFd < 0)
+        throw std::runtime_error("mkstemp failed");
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0) {
+    }
+    close(outFd);
+    close(errFd);
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.output = readFile(outName);
+    result.errors = readFile(errName);
+    unlink(outName);
+    unlink(errName);
+    return result;
+}
+
+}  // namespace testing_support
