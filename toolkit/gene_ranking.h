@@ -1,0 +1,21 @@
+#pragma once
+
+// Gene ranking: turn the weights of one training step into ranking scores
+// and put the genes in ranked order.
+//
+// With labels, the score of gene i is (mean over the rows labelled 1 minus
+// the mean over all other rows) times weight i; without labels it is the
+// absolute weight.  The scores are sorted in descending order (ties as the
+// sort's fixed steps give them), and the first n values of every row, of the
+// optional extra row and the first n gene names are moved into the same
+// order.  Columns from n on keep their values and places.
+
+#include "error_messages.h"
+
+// rows, geneNames and weights are the addresses of the caller's array
+// pointers; extra is the address of the extra row's pointer, or null, and
+// labels may be null.  On return weights[i] is the i-th largest score, and
+// column i of every row and name i belong to the gene that had it.
+// 0 on success, 14 when a temporary cannot be allocated.
+ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowCount,
+                    char*** geneNames, double** weights);
