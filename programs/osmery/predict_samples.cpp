@@ -1,0 +1,34 @@
+#include "predict_samples.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "standard_svm.h"
+
+ErrorCode predictSamples(const char* modelPath, double** rows, int rowCount, int valueCount,
+                         int** classes)
+{
+    StandardSVM svm;
+    svm.loadModel(modelPath);
+    *classes = nullptr;
+
+    // A model reads its first input_dim values of every row; rows shorter
+    // than that cannot be classified at all.
+    if (svm.input_dim > valueCount)
+        return 20;
+
+    *classes = static_cast<int*>(std::calloc(rowCount > 0 ? static_cast<std::size_t>(rowCount) : 1,
+                                             sizeof(int)));
+    if (*classes == nullptr)
+        return 14;
+    for (int i = 0; i < rowCount; ++i) {
+        const double v = svm.decisionValue(rows[i]);
+        if (v > 0.0 || std::isnan(v))
+            (*classes)[i] = 1;
+        else if (v < 0.0)
+            (*classes)[i] = -1;
+        else
+            (*classes)[i] = 0;
+    }
+    return 0;
+}
