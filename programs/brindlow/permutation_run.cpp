@@ -1,0 +1,132 @@
+#include "permutation_run.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "gene_ranking.h"
+#include "held_out_scoring.h"
+#include "matrix_copies.h"
+#include "output_file.h"
+#include "permutation_buffers.h"
+#include "progress_bar.h"
+#include "training_call.h"
+
+const char* const permutationModelPath = "permute.model";
+
+namespace {
+
+// What one case holds, released as a whole whichever way the case ends.
+struct CaseBuffers {
+    int rowCount = 0;
+    int* trainingLabels = nullptr;
+    int heldOutLabel = 0;
+    double** trainingRows = nullptr;
+    double* heldOutRow = nullptr;
+    char** trainingSampleNames = nullptr;
+    char** geneNameOrder = nullptr;
+    double** stepMatrix = nullptr;
+    double* heldOutHead = nullptr;
+    double* weights = nullptr;
+
+    explicit CaseBuffers(int rows) : rowCount(rows) {}
+    ~CaseBuffers()
+    {
+        releasePermutationStepBuffers(rowCount, &stepMatrix, &heldOutHead, &weights);
+        releasePermutationCaseBuffers(rowCount, &trainingLabels, &trainingRows,
+                                      &trainingSampleNames, &geneNameOrder);
+        releaseBuffer(&heldOutRow);
+    }
+    CaseBuffers(const CaseBuffers&) = delete;
+    CaseBuffers& operator=(const CaseBuffers&) = delete;
+};
+
+}  // namespace
+
+int permutationProgressSteps(int stepCount, int sampleCount, int permutationCount)
+{
+    const int64_t steps = static_cast<int64_t>(stepCount) * sampleCount * permutationCount;
+    return steps > INT_MAX ? INT_MAX : static_cast<int>(steps);
+}
+
+ErrorCode runPermutationCase(const PermutationData& data, int* shuffledLabels, int heldOut,
+                             GeneCountStats* tally)
+{
+    CaseBuffers buffers(data.sampleCount - 1);
+    ErrorCode code = splitLabels(shuffledLabels, data.sampleCount, heldOut,
+                                 &buffers.trainingLabels, &buffers.heldOutLabel);
+    if (code != 0)
+        return code;
+    code = splitLeaveOneOut(data.matrix, data.sampleCount, data.geneCount, heldOut,
+                            &buffers.trainingRows, &buffers.heldOutRow, data.sampleNames,
+                            data.geneNames, &buffers.trainingSampleNames, &buffers.geneNameOrder);
+    if (code != 0)
+        return code;
+
+    for (int j = 0; j < data.stepCount; ++j) {
+        const int n = data.schedule[j];
+        progressStep();
+        code = copyFirstGenes(buffers.trainingRows, buffers.rowCount, n, &buffers.stepMatrix);
+        if (code != 0)
+            return code;
+        code = copyVector(buffers.heldOutRow, n, &buffers.heldOutHead);
+        if (code != 0)
+            return code;
+
+        code = trainLinearModel(buffers.stepMatrix, buffers.trainingLabels, buffers.rowCount, n,
+                                permutationModelPath, &buffers.weights);
+        if (code == 22) {
+            // No solution on these labels: the case ends without a trace, but
+            // the bar still moves by a full case.
+            for (int rest = j + 1; rest < data.stepCount; ++rest)
+                progressStep();
+            return 0;
+        }
+        if (code != 0)
+            return code;
+
+        int falsePositive = 0;
+        int falseNegative = 0;
+        int error = 0;
+        double decisionValue = 0.0;
+        scoreHeldOutSample(permutationModelPath, buffers.heldOutHead, buffers.heldOutLabel,
+                           &falsePositive, &falseNegative, &error, &decisionValue);
+        tally[j].genes = n;
+        tally[j].votes += 1;
+        tally[j].falsePositives += falsePositive;
+        tally[j].falseNegatives += falseNegative;
+        unlink(permutationModelPath);
+
+        code = rankGenes(n, &buffers.trainingRows, &buffers.heldOutRow, buffers.trainingLabels,
+                         buffers.rowCount, &buffers.geneNameOrder, &buffers.weights);
+        if (code != 0)
+            return code;
+        releasePermutationStepBuffers(buffers.rowCount, &buffers.stepMatrix,
+                                      &buffers.heldOutHead, &buffers.weights);
+    }
+    return 0;
+}
+
+ErrorCode writeSeedLine(int fd, uint32_t seed) { return writeFormattedLine(fd, "Seed : %u\n", seed); }
+
+ErrorCode writePermutationHeader(int fd, int permutation)
+{
+    return writeFormattedLine(fd, "\nPermutation : %d\n", permutation);
+}
+
+ErrorCode writePermutationTable(int fd, GeneCountStats* tally, int stepCount)
+{
+    ErrorCode code = writeFormattedLine(fd, "\tCross Validation Errors\n");
+    if (code == 0)
+        code = writeFormattedLine(fd, "\t\t#Genes\tCVErr\tPosErr\tNegErr\tNbVote\n");
+    for (int j = 0; j < stepCount && code == 0; ++j) {
+        GeneCountStats& entry = tally[j];
+        const double votes = entry.votes;
+        code = writeFormattedLine(fd, "\t\t%d genes\t%lf\t%lf\t%lf\t%d\n", entry.genes,
+                                  static_cast<double>(entry.falsePositives + entry.falseNegatives) / votes,
+                                  entry.falsePositives / votes, entry.falseNegatives / votes,
+                                  entry.votes);
+        entry = GeneCountStats{0, 0, 0, 0};
+    }
+    return code;
+}
