@@ -1,0 +1,398 @@
+#include "kernel.h"
+
+#include <cmath>
+
+#include "svm.h"
+
+// ---------------------------------------------------------------- Kernel
+
+Kernel::Kernel(SVM* owner) : svm(owner)
+{
+    svm->setKernel(this);
+}
+
+Kernel::~Kernel() = default;
+
+void Kernel::prepare() {}
+
+void Kernel::evalRow(int i, const int* columns, int count, double* row)
+{
+    for (int p = 0; p < count; ++p) {
+        const int k = columns != nullptr ? columns[p] : p;
+        row[k] = eval(i, k);
+    }
+}
+
+double sparseDot(const SparseEntry* x, const SparseEntry* y)
+{
+    double sum = 0;
+    while (x->index != -1 && y->index != -1) {
+        if (x->index == y->index) {
+            sum += x->value * y->value;
+            ++x;
+            ++y;
+        } else if (x->index < y->index) {
+            ++x;
+        } else {
+            ++y;
+        }
+    }
+    return sum;
+}
+
+namespace {
+
+double denseDot(const double* x, const double* y, int n)
+{
+    double sum = 0;
+    for (int k = 0; k < n; ++k)
+        sum += x[k] * y[k];
+    return sum;
+}
+
+// Dense x against a sparse row: the entries the row holds, in ascending
+// order; an index outside [0, n) is not part of the vector.
+double denseSparseDot(const double* x, int n, const SparseEntry* row)
+{
+    double sum = 0;
+    for (; row->index != -1; ++row) {
+        if (row->index >= 0 && row->index < n)
+            sum += x[row->index] * row->value;
+    }
+    return sum;
+}
+
+// Squared distance over the union of two sparse index sets, in walking order.
+double sparseDistance(const SparseEntry* x, const SparseEntry* r)
+{
+    double sum = 0;
+    while (x->index != -1 && r->index != -1) {
+        if (x->index == r->index) {
+            const double d = x->value - r->value;
+            sum += d * d;
+            ++x;
+            ++r;
+        } else if (x->index < r->index) {
+            sum += x->value * x->value;
+            ++x;
+        } else {
+            sum += r->value * r->value;
+            ++r;
+        }
+    }
+    for (; x->index != -1; ++x)
+        sum += x->value * x->value;
+    for (; r->index != -1; ++r)
+        sum += r->value * r->value;
+    return sum;
+}
+
+// Dense x against a sparse row expanded to n positions (0 where the row has
+// no entry), position by position in ascending order.  Entries outside
+// [0, n) are not part of the expanded row.
+double denseSparseDistance(const double* x, int n, const SparseEntry* r)
+{
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+        while (r->index != -1 && r->index < k)
+            ++r;
+        const double d = r->index == k ? x[k] - r->value : x[k];
+        sum += d * d;
+    }
+    return sum;
+}
+
+}  // namespace
+
+double Kernel::dot(int i, int j)
+{
+    if (svm->sparse_mode)
+        return sparseDot(svm->sparse_rows[i], svm->sparse_rows[j]);
+    return denseDot(svm->dense_rows[i], svm->dense_rows[j], svm->input_dim);
+}
+
+double Kernel::dotDense(double* x, int j)
+{
+    return denseDot(x, svm->dense_rows[j], svm->input_dim);
+}
+
+double Kernel::dotSparse(SparseEntry* x, int j)
+{
+    return sparseDot(x, svm->sparse_rows[j]);
+}
+
+double Kernel::dotDenseHeld(const double* x, int j)
+{
+    if (svm->sparse_mode)
+        return denseSparseDot(x, svm->input_dim, svm->sparse_rows[j]);
+    return denseDot(x, svm->dense_rows[j], svm->input_dim);
+}
+
+double Kernel::dotSparseHeld(const SparseEntry* x, int j)
+{
+    if (svm->sparse_mode)
+        return sparseDot(x, svm->sparse_rows[j]);
+    double sum = 0;
+    const double* row = svm->dense_rows[j];
+    for (; x->index != -1; ++x) {
+        if (x->index >= 0 && x->index < svm->input_dim)
+            sum += x->value * row[x->index];
+    }
+    return sum;
+}
+
+double Kernel::distanceDenseHeld(const double* x, int j)
+{
+    if (svm->sparse_mode)
+        return denseSparseDistance(x, svm->input_dim, svm->sparse_rows[j]);
+    const double* r = svm->dense_rows[j];
+    double sum = 0;
+    for (int k = 0; k < svm->input_dim; ++k) {
+        const double d = x[k] - r[k];
+        sum += d * d;
+    }
+    return sum;
+}
+
+double Kernel::distanceSparseHeld(const SparseEntry* x, int j)
+{
+    if (svm->sparse_mode)
+        return sparseDistance(x, svm->sparse_rows[j]);
+    // Sparse x expanded to the dense row's input_dim positions.
+    const double* r = svm->dense_rows[j];
+    const int n = svm->input_dim;
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+        while (x->index != -1 && x->index < k)
+            ++x;
+        const double d = x->index == k ? x->value - r[k] : 0.0 - r[k];
+        sum += d * d;
+    }
+    return sum;
+}
+
+void computeSquaredNorms(Kernel* kernel, double** norms, bool* norms_ready)
+{
+    const int count = kernel->svm->example_count;
+    double* fresh = new double[count > 0 ? count : 0];
+    for (int i = 0; i < count; ++i)
+        fresh[i] = kernel->dot(i, i);
+    delete[] *norms;
+    *norms = fresh;
+    *norms_ready = true;
+}
+
+// ---------------------------------------------------------------- DotKernel
+
+DotKernel::DotKernel(SVM* owner) : Kernel(owner)
+{
+    kernel_type = kDotKernel;
+}
+
+double DotKernel::eval(int i, int j)
+{
+    return dot(i, j);
+}
+
+double DotKernel::evalDense(double* x, int j)
+{
+    return dotDenseHeld(x, j);
+}
+
+double DotKernel::evalSparse(SparseEntry* x, int j)
+{
+    return dotSparseHeld(x, j);
+}
+
+void DotKernel::evalRow(int i, const int* columns, int count, double* row)
+{
+    if (svm->sparse_mode) {
+        Kernel::evalRow(i, columns, count, row);
+        return;
+    }
+    // One sum at a time waits on the latency of every addition.  Several
+    // independent sums in flight keep the adder busy; each is still summed
+    // from 0 in ascending index order, so the values equal those of dot().
+    const int n = svm->input_dim;
+    double** rows = svm->dense_rows;
+    const double* x = rows[i];
+    constexpr int kBlock = 8;
+    int p = 0;
+    for (; p + kBlock <= count; p += kBlock) {
+        int k[kBlock];
+        const double* y[kBlock];
+        for (int b = 0; b < kBlock; ++b) {
+            k[b] = columns != nullptr ? columns[p + b] : p + b;
+            y[b] = rows[k[b]];
+        }
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+        for (int d = 0; d < n; ++d) {
+            const double v = x[d];
+            s0 += v * y[0][d];
+            s1 += v * y[1][d];
+            s2 += v * y[2][d];
+            s3 += v * y[3][d];
+            s4 += v * y[4][d];
+            s5 += v * y[5][d];
+            s6 += v * y[6][d];
+            s7 += v * y[7][d];
+        }
+        row[k[0]] = s0;
+        row[k[1]] = s1;
+        row[k[2]] = s2;
+        row[k[3]] = s3;
+        row[k[4]] = s4;
+        row[k[5]] = s5;
+        row[k[6]] = s6;
+        row[k[7]] = s7;
+    }
+    for (; p + 4 <= count; p += 4) {
+        int k[4];
+        const double* y[4];
+        for (int b = 0; b < 4; ++b) {
+            k[b] = columns != nullptr ? columns[p + b] : p + b;
+            y[b] = rows[k[b]];
+        }
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int d = 0; d < n; ++d) {
+            const double v = x[d];
+            s0 += v * y[0][d];
+            s1 += v * y[1][d];
+            s2 += v * y[2][d];
+            s3 += v * y[3][d];
+        }
+        row[k[0]] = s0;
+        row[k[1]] = s1;
+        row[k[2]] = s2;
+        row[k[3]] = s3;
+    }
+    for (; p < count; ++p) {
+        const int k = columns != nullptr ? columns[p] : p;
+        row[k] = denseDot(x, rows[k], n);
+    }
+}
+
+// ---------------------------------------------------------------- PolynomialKernel
+
+PolynomialKernel::PolynomialKernel(SVM* owner) : Kernel(owner)
+{
+    kernel_type = kPolynomialKernel;
+    setParameters(2, 1.0, 1.0);
+}
+
+void PolynomialKernel::setParameters(int new_degree, double new_scale, double new_offset)
+{
+    degree = new_degree;
+    scale = new_scale;
+    offset = new_offset;
+}
+
+void PolynomialKernel::getParameters(int* out_degree, double* out_scale, double* out_offset)
+{
+    *out_degree = degree;
+    *out_scale = scale;
+    *out_offset = offset;
+}
+
+double PolynomialKernel::power(double d) const
+{
+    const double t = scale * d + offset;
+    double product = t;
+    for (int k = 1; k < degree; ++k)
+        product = product * t;
+    return product;
+}
+
+double PolynomialKernel::eval(int i, int j)
+{
+    return power(dot(i, j));
+}
+
+double PolynomialKernel::evalDense(double* x, int j)
+{
+    return power(dotDenseHeld(x, j));
+}
+
+double PolynomialKernel::evalSparse(SparseEntry* x, int j)
+{
+    return power(dotSparseHeld(x, j));
+}
+
+// ---------------------------------------------------------------- GaussianKernel
+
+GaussianKernel::GaussianKernel(SVM* owner) : Kernel(owner)
+{
+    kernel_type = kGaussianKernel;
+    setStd(10.0);
+    norms_ready = false;
+}
+
+GaussianKernel::~GaussianKernel()
+{
+    delete[] norms;
+}
+
+void GaussianKernel::setStd(double std)
+{
+    gamma = 1 / (std * std);
+}
+
+void GaussianKernel::getStd(double* std)
+{
+    *std = 1 / std::sqrt(gamma);
+}
+
+void GaussianKernel::prepare()
+{
+    computeSquaredNorms(this, &norms, &norms_ready);
+}
+
+double GaussianKernel::eval(int i, int j)
+{
+    return std::exp(gamma * (2 * dot(i, j) - norms[i] - norms[j]));
+}
+
+double GaussianKernel::evalDense(double* x, int j)
+{
+    return std::exp(-gamma * distanceDenseHeld(x, j));
+}
+
+double GaussianKernel::evalSparse(SparseEntry* x, int j)
+{
+    return std::exp(-gamma * distanceSparseHeld(x, j));
+}
+
+// ---------------------------------------------------------------- SigmoidKernel
+
+SigmoidKernel::SigmoidKernel(SVM* owner) : Kernel(owner)
+{
+    kernel_type = kSigmoidKernel;
+    setParameters(1.0, 1.0);
+}
+
+void SigmoidKernel::setParameters(double new_scale, double new_offset)
+{
+    scale = new_scale;
+    offset = new_offset;
+}
+
+void SigmoidKernel::getParameters(double* out_scale, double* out_offset)
+{
+    *out_scale = scale;
+    *out_offset = offset;
+}
+
+double SigmoidKernel::eval(int i, int j)
+{
+    return std::tanh(scale * dot(i, j) + offset);
+}
+
+double SigmoidKernel::evalDense(double* x, int j)
+{
+    return std::tanh(scale * dotDenseHeld(x, j) + offset);
+}
+
+double SigmoidKernel::evalSparse(SparseEntry* x, int j)
+{
+    return std::tanh(scale * dotSparseHeld(x, j) + offset);
+}

@@ -1,0 +1,233 @@
+#include "svm.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+
+#include "cache.h"
+
+bool optionFlag(const std::string& value)
+{
+    return value == "1";
+}
+
+int optionInteger(const std::string& value)
+{
+    // The leading integer, as atoi reads it, but clamped instead of
+    // overflowing on absurd texts.
+    errno = 0;
+    long number = std::strtol(value.c_str(), nullptr, 10);
+    if (number > INT_MAX)
+        return INT_MAX;
+    if (number < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(number);
+}
+
+double optionReal(const std::string& value)
+{
+    return std::strtod(value.c_str(), nullptr);
+}
+
+SVM::SVM() = default;
+
+SVM::~SVM() = default;
+
+void SVM::setKernel(Kernel* new_kernel)
+{
+    kernel = new_kernel;
+}
+
+int SVM::setOption(const std::string& name, const std::string& value)
+{
+    if (name == "sparse_mode")
+        sparse_mode = optionFlag(value);
+    else if (name == "unshrink_mode")
+        unshrink_mode = optionFlag(value);
+    else if (name == "n_iter_min_to_shrink")
+        n_iter_min_to_shrink = optionInteger(value);
+    else if (name == "n_max_unshrink")
+        n_max_unshrink = optionInteger(value);
+    else if (name == "eps_shrink")
+        eps_shrink = optionReal(value);
+    else if (name == "eps_fin")
+        eps_fin = optionReal(value);
+    else if (name == "eps_bornes")
+        eps_bornes = optionReal(value);
+    else
+        return 17;
+    return 0;
+}
+
+bool SVM::selectPair(int* i, int* j)
+{
+    double max = -std::numeric_limits<double>::max();
+    double min = std::numeric_limits<double>::max();
+    int best_i = -1;
+    int best_j = -1;
+    for (int p = 0; p < active_count; ++p) {
+        const int k = active_index[p];
+        const double g = gradient[k];
+        if (labels[k] > 0) {
+            if (status[k] != kAtLowerBound && g > max) {
+                max = g;
+                best_i = k;
+            }
+            if (status[k] != kAtUpperBound && g < min) {
+                min = g;
+                best_j = k;
+            }
+        } else {
+            if (status[k] != kAtUpperBound && -g > max) {
+                max = -g;
+                best_i = k;
+            }
+            if (status[k] != kAtLowerBound && -g < min) {
+                min = -g;
+                best_j = k;
+            }
+        }
+    }
+    // A gap that is not a number counts as converged.
+    if (!(max - min >= eps_fin) || best_i == -1 || best_j == -1)
+        return true;
+    *i = best_i;
+    *j = best_j;
+    return false;
+}
+
+int SVM::checkShrinking(double a, double b)
+{
+    const double c = (a + b) / 2;
+    keep_count = 0;
+    for (int p = 0; p < active_count; ++p) {
+        const int k = active_index[p];
+        const double v = gradient[k] + labels[k] * c;
+        bool violating;
+        if (status[k] == kAtLowerBound)
+            violating = !(v >= eps_shrink);
+        else if (status[k] == kAtUpperBound)
+            violating = v > -eps_shrink;
+        else
+            violating = true;  // free variables always stay
+        if (violating)
+            last_violation_iter[k] = iteration;
+        else if (iteration - last_violation_iter[k] > n_iter_min_to_shrink)
+            continue;  // bound-optimal for long enough: left out
+        keep_index[keep_count++] = k;
+    }
+    return active_count - keep_count;
+}
+
+void SVM::shrink()
+{
+    shrunk = true;
+    int* previous = active_index;
+    active_index = keep_index;
+    keep_index = previous;
+    active_count = keep_count;
+}
+
+void SVM::unshrink()
+{
+    for (int k = 0; k < variable_count; ++k)
+        active_index[k] = k;
+    active_count = variable_count;
+    shrunk = false;
+    unshrink_count += 1;
+    if (unshrink_count == n_max_unshrink) {
+        unshrink_mode = false;
+        n_iter_min_to_shrink = 666666666;
+    }
+}
+
+int SVM::solve(int max_iter_millions)
+{
+    unshrink_count = 0;
+    bias = 0;
+    iteration = 0;
+    int dropped = 0;
+
+    // The limit is only tested at multiples of 1000; keep it within the range
+    // of the iteration counter so that it is always reached.
+    long long limit = static_cast<long long>(max_iter_millions) * 1000000LL;
+    const long long largest = (static_cast<long long>(INT_MAX) / 1000) * 1000;
+    if (limit > largest)
+        limit = largest;
+
+    for (;;) {
+        int i = -1;
+        int j = -1;
+        if (selectPair(&i, &j)) {
+            if (!unshrink_mode)
+                break;
+            unshrink();
+            if (selectPair(&i, &j))
+                break;
+        }
+
+        if (iteration >= n_iter_min_to_shrink)
+            dropped = checkShrinking(-labels[i] * gradient[i], -labels[j] * gradient[j]);
+
+        row_i = cache->getRow(i);
+        row_j = cache->getRow(j);
+
+        alpha_i_old = alpha[i];
+        alpha_j_old = alpha[j];
+        solvePair(i, j);
+
+        const double delta_i = alpha[i] - alpha_i_old;
+        const double delta_j = alpha[j] - alpha_j_old;
+        const double* qi = row_i;
+        const double* qj = row_j;
+        double* g = gradient;
+        if (!shrunk || unshrink_mode) {
+            const int count = variable_count;
+            for (int k = 0; k < count; ++k)
+                g[k] += delta_i * qi[k] + delta_j * qj[k];
+        } else {
+            const int count = active_count;
+            const int* active = active_index;
+            for (int p = 0; p < count; ++p) {
+                const int k = active[p];
+                g[k] += delta_i * qi[k] + delta_j * qj[k];
+            }
+        }
+
+        iteration += 1;
+        if (iteration % 1000 == 0 && iteration >= limit)
+            return 22;
+
+        // A period below 1 would divide by zero; such a value shrinks at
+        // every step instead.
+        const int period = n_iter_min_to_shrink < 1 ? 1 : n_iter_min_to_shrink;
+        if (iteration % period == 0 && dropped > active_count / 10
+            && active_count - dropped > 100)
+            shrink();
+    }
+    return 0;
+}
+
+bool SVM::computeBias()
+{
+    double sum = 0;
+    int count = 0;
+    for (int p = 0; p < active_count; ++p) {
+        const int k = active_index[p];
+        if (status[k] != kAtLowerBound && status[k] != kAtUpperBound) {
+            sum += gradient[k] * labels[k];
+            ++count;
+        }
+    }
+    if (count == 0)
+        return false;
+    bias = -sum / count;
+    return true;
+}
+
+void SVM::updateStatus(int k)
+{
+    status[k] = static_cast<char>((alpha[k] < upper_bound[k] - eps_bornes ? 1 : 0)
+                                  + (alpha[k] > eps_bornes ? 2 : 0));
+}
