@@ -1,0 +1,34 @@
+#include "case_folder.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <cstring>
+
+ErrorCode makeCaseFolderName(const char* sampleName, char** folderName)
+{
+    static const char prefix[] = "LeaveOut_";
+    const size_t prefixLength = sizeof prefix - 1;
+    const size_t nameLength = std::strlen(sampleName);
+    char* name = static_cast<char*>(std::calloc(prefixLength + nameLength + 1, 1));
+    *folderName = name;
+    if (name == nullptr)
+        return 14;
+    std::memcpy(name, prefix, prefixLength);
+    std::memcpy(name + prefixLength, sampleName, nameLength);
+    for (char* c = name; *c != '\0'; ++c) {
+        if (*c == ' ')
+            *c = '_';
+    }
+    return 0;
+}
+
+ErrorCode createCaseFolder(const char* folderName)
+{
+    if (std::strchr(folderName, '/') != nullptr)
+        return 25;
+    if (mkdir(folderName, 0700) != 0)
+        return 25;
+    return 0;
+}

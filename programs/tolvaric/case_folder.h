@@ -1,0 +1,17 @@
+#pragma once
+
+#include "error_messages.h"
+
+// The folder of one leave-one-out case: "LeaveOut_" followed by the held-out
+// sample's name, every blank turned into '_', directly inside the working
+// directory.
+
+// Builds the folder name into a new string (released with free); 14 when it
+// cannot be allocated.
+ErrorCode makeCaseFolderName(const char* sampleName, char** folderName);
+
+// Creates the folder with mode 0700.  25 when it cannot be created, a folder
+// of that name that exists already included; a name holding '/' would reach
+// outside the working directory and is refused with 25 before anything is
+// created.
+ErrorCode createCaseFolder(const char* folderName);

@@ -1,0 +1,37 @@
+#include "held_out_error_log.h"
+
+#include "output_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+ErrorCode openHeldOutErrorLog(const char* folderName, int* log)
+{
+    static const char fileName[] = "/errors.note";
+    const size_t size = std::strlen(folderName) + sizeof fileName;
+    char* path = static_cast<char*>(std::calloc(size, 1));
+    if (path == nullptr)
+        return 14;
+    std::snprintf(path, size, "%s%s", folderName, fileName);
+    const int fd = createOutputFile(path);
+    std::free(path);
+    if (fd <= 0)
+        return 19;
+    *log = fd;
+    // An unwritten header would leave a log that reads as if it were
+    // complete, so it is checked like every other line.
+    return writeFormattedLine(fd, "#Genes\t#Err\tFP\tFN\tSVM Value\n");
+}
+
+ErrorCode writeHeldOutErrorRow(int log, int genes, int error, int falsePositive, int falseNegative,
+                               double decisionValue)
+{
+    return writeFormattedLine(log, "%d\t%d\t%d\t%d\t%lf\n", genes, error, falsePositive,
+                              falseNegative, decisionValue);
+}
+
+ErrorCode writeCannotSolveRow(int log, int genes)
+{
+    return writeFormattedLine(log, "%d\tCannot Solve! Aborting this LOO Case.\n", genes);
+}
