@@ -1,0 +1,74 @@
+#include "gene_ranking.h"
+
+#include "sorting.h"
+#include "zeroed_array.h"
+
+#include <cstdlib>
+
+namespace {
+
+// score_i = (mean over rows labelled 1 - mean over the other rows) * w_i.
+// Each class sum runs over the rows in row order, so the rows can be walked
+// one after the other (one pass over contiguous memory) without changing a
+// single sum.
+ErrorCode scoreWithLabels(int n, double** rows, const int* labels, int rowCount, double* weights)
+{
+    double* positiveSums = allocateZeroed<double>(n);
+    double* negativeSums = allocateZeroed<double>(n);
+    if (positiveSums == nullptr || negativeSums == nullptr) {
+        std::free(positiveSums);
+        std::free(negativeSums);
+        return kOutOfMemory;
+    }
+    int positiveCount = 0;
+    int negativeCount = 0;
+    for (int j = 0; j < rowCount; ++j) {
+        const double* row = rows[j];
+        double* sums = labels[j] == 1 ? positiveSums : negativeSums;
+        (labels[j] == 1 ? positiveCount : negativeCount) += 1;
+        for (int i = 0; i < n; ++i)
+            sums[i] += row[i];
+    }
+    for (int i = 0; i < n; ++i) {
+        const double meanPositive = positiveSums[i] / positiveCount;
+        const double meanNegative = negativeSums[i] / negativeCount;
+        weights[i] = (meanPositive - meanNegative) * weights[i];
+    }
+    std::free(positiveSums);
+    std::free(negativeSums);
+    return 0;
+}
+
+void scoreByMagnitude(int n, double* weights)
+{
+    for (int i = 0; i < n; ++i)
+        if (weights[i] < 0)
+            weights[i] = -weights[i];
+}
+
+}  // namespace
+
+ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowCount,
+                    char*** geneNames, double** weights)
+{
+    if (n <= 0)
+        return 0;
+    if (labels != nullptr) {
+        const ErrorCode code = scoreWithLabels(n, *rows, labels, rowCount, *weights);
+        if (code != 0)
+            return code;
+    } else {
+        scoreByMagnitude(n, *weights);
+    }
+
+    int* perm = nullptr;
+    ErrorCode code = sortWithPermutation(nullptr, nullptr, nullptr, *weights, n, &perm);
+    if (code == 0 && extra != nullptr)
+        code = applyPermutation(nullptr, nullptr, nullptr, extra, nullptr, n, perm);
+    for (int j = 0; code == 0 && j < rowCount; ++j)
+        code = applyPermutation(nullptr, nullptr, nullptr, &(*rows)[j], nullptr, n, perm);
+    if (code == 0)
+        code = applyPermutation(geneNames, nullptr, nullptr, nullptr, nullptr, n, perm);
+    std::free(perm);
+    return code;
+}

@@ -1,0 +1,118 @@
+#include "matrix_copies.h"
+
+#include "zeroed_array.h"
+
+#include <cstring>
+
+namespace {
+
+// No program passes a case index outside its range; refusing one keeps
+// every copy within its size.
+constexpr ErrorCode kCaseOutOfBounds = 26;
+
+void copyValues(double* target, const double* source, int n)
+{
+    if (n > 0)
+        std::memcpy(target, source, static_cast<std::size_t>(n) * sizeof(double));
+}
+
+}  // namespace
+
+ErrorCode copyFirstGenes(double** rows, int rowCount, int n, double*** out)
+{
+    *out = allocateZeroed<double*>(rowCount);
+    if (*out == nullptr)
+        return kOutOfMemory;
+    for (int j = 0; j < rowCount; ++j) {
+        (*out)[j] = allocateZeroed<double>(n);
+        if ((*out)[j] == nullptr)
+            return kOutOfMemory;
+        copyValues((*out)[j], rows[j], n);
+    }
+    return 0;
+}
+
+ErrorCode copyVector(double* v, int n, double** out)
+{
+    *out = allocateZeroed<double>(n);
+    if (*out == nullptr)
+        return kOutOfMemory;
+    copyValues(*out, v, n);
+    return 0;
+}
+
+ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, double*** trainRows,
+                           double** testRow, char** rowNames, char** colNames,
+                           char*** trainRowNames, char*** colNamesCopy)
+{
+    if (k < 0 || k >= rowCount)
+        return kCaseOutOfBounds;
+
+    *trainRows = allocateZeroed<double*>(rowCount - 1);
+    if (*trainRows == nullptr)
+        return kOutOfMemory;
+    *testRow = allocateZeroed<double>(colCount);
+    if (*testRow == nullptr)
+        return kOutOfMemory;
+    if (trainRowNames != nullptr) {
+        // One slot more than is filled: the last one stays null.
+        *trainRowNames = allocateZeroed<char*>(rowCount);
+        if (*trainRowNames == nullptr)
+            return kOutOfMemory;
+    }
+
+    int i = 0;
+    for (int j = 0; j < rowCount; ++j) {
+        if (j == k) {
+            copyValues(*testRow, rows[j], colCount);
+            continue;
+        }
+        if (trainRowNames != nullptr)
+            (*trainRowNames)[i] = rowNames[j];
+        (*trainRows)[i] = allocateZeroed<double>(colCount);
+        if ((*trainRows)[i] == nullptr)
+            return kOutOfMemory;
+        copyValues((*trainRows)[i], rows[j], colCount);
+        ++i;
+    }
+
+    if (colNamesCopy != nullptr) {
+        *colNamesCopy = allocateZeroed<char*>(colCount);
+        if (*colNamesCopy == nullptr)
+            return kOutOfMemory;
+        for (int c = 0; c < colCount; ++c)
+            (*colNamesCopy)[c] = colNames[c];
+    }
+    return 0;
+}
+
+ErrorCode splitLabels(int* labels, int count, int k, int** rest, int* left)
+{
+    if (k < 0 || k >= count)
+        return kCaseOutOfBounds;
+    *rest = allocateZeroed<int>(count - 1);
+    if (*rest == nullptr)
+        return kOutOfMemory;
+    int i = 0;
+    for (int j = 0; j < count; ++j) {
+        if (j == k)
+            *left = labels[j];
+        else
+            (*rest)[i++] = labels[j];
+    }
+    return 0;
+}
+
+ErrorCode copyVectorWithout(double* v, int n, int k, double** out)
+{
+    if (k < 0 || k >= n)
+        return kCaseOutOfBounds;
+    *out = allocateZeroed<double>(n - 1);
+    if (*out == nullptr)
+        return kOutOfMemory;
+    int i = 0;
+    for (int j = 0; j < n; ++j)
+        if (j != k)
+            (*out)[i++] = v[j];
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "training_call.h"
+
+#include "kernel.h"
+#include "standard_svm.h"
+#include "zeroed_array.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct FreeArray {
+    void operator()(double* p) const { std::free(p); }
+};
+
+// The one set of engine options the selection programs train with.  Nine of
+// them repeat the solver's defaults; all are set on every call so that the
+// training never depends on what the defaults happen to be.
+const char* const kOptions[][2] = {
+    {"regression_mode", "0"},
+    {"C", "100"},
+    {"eps_regression", "0.5"},
+    {"unshrink_mode", "0"},
+    {"n_max_unshrink", "2"},
+    {"cache_size_meg", "50"},
+    {"eps_fin", "0.01"},
+    {"n_iter_min_to_shrink", "100"},
+    {"eps_shrink", "1E-9"},
+    {"eps_bornes", "1E-12"},
+    {"sparse_mode", "0"},
+};
+
+constexpr int kMaxIterMillions = 10;
+
+}  // namespace
+
+ErrorCode trainLinearModel(double** rows, int* labels, int sampleCount, int geneCount,
+                           const char* modelPath, double** weights)
+{
+    // Declared before the solver so that it is released after the solver is
+    // gone: the solver uses it as its labels until then.
+    std::unique_ptr<double, FreeArray> targets;
+    StandardSVM svm;
+
+    targets.reset(allocateZeroed<double>(sampleCount));
+    if (!targets)
+        return kOutOfMemory;
+    for (int k = 0; k < sampleCount; ++k) {
+        if (labels[k] == 1)
+            targets.get()[k] = 1.0;
+        else if (labels[k] == -1)
+            targets.get()[k] = -1.0;
+        else
+            return kIndexFileCorrupted;
+    }
+
+    for (const auto& option : kOptions)
+        svm.setOption(option[0], option[1]);
+
+    // Registers itself with the solver; deleted before the solver is.
+    std::unique_ptr<Kernel> kernel = std::make_unique<DotKernel>(&svm);
+
+    ErrorCode result = svm.train(rows, nullptr, targets.get(), sampleCount, geneCount,
+                                 kMaxIterMillions);
+    if (result == 0)
+        result = svm.saveModel(modelPath != nullptr ? modelPath : "", weights, nullptr);
+    kernel.reset();
+    return result;
+}
