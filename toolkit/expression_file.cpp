@@ -1,0 +1,237 @@
+#include "expression_file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "text_conversions.h"
+#include "whole_file.h"
+
+namespace {
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// A copy of the bytes [first, last) as a C string, up to the first NUL they
+// hold; null when memory runs out.
+char* copyName(const char* first, const char* last)
+{
+    std::size_t length = 0;
+    while (first + length < last && first[length] != '\0')
+        ++length;
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, first, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// After the body has been split, cells are runs of non-NUL bytes and
+// everything between them is NUL.  Returns the start of the cell after the
+// one at `cell`, or `end` when there is none.
+const char* nextCell(const char* cell, const char* end)
+{
+    while (cell < end && *cell != '\0')
+        ++cell;
+    while (cell < end && *cell == '\0')
+        ++cell;
+    return cell;
+}
+
+bool isControlRow(const char* name)
+{
+    return std::strncmp(name, "AFFX-", 5) == 0;
+}
+
+}  // namespace
+
+ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNames,
+                             char*** geneNames, int* sampleCount, int* geneCount)
+{
+    if (path == nullptr || sampleCount == nullptr || geneCount == nullptr)
+        return kInternalError;
+
+    WholeFile file;
+    if (ErrorCode code = file.read(path))
+        return code;
+    char* const begin = file.begin();
+    char* const end = file.end();
+
+    // The header runs to the first line end; the added line feed guarantees
+    // there is one.
+    char* headerEnd = begin;
+    while (!isLineEnd(*headerEnd))
+        ++headerEnd;
+    char* body = headerEnd;
+    while (body < end && isLineEnd(*body))
+        ++body;
+
+    // A count that is not 0 on entry asks for names that the header cannot
+    // hold; refusing it here keeps a negative or huge count away from the
+    // allocations.
+    if (*sampleCount != 0)
+        return kDataFileCorrupted;
+
+    // Samples: one per run of tabs in the header, each named by the text
+    // that follows it.
+    int separators = 0;
+    bool lastSeparatorUnnamed = false;
+    for (char* p = begin; p < headerEnd;) {
+        if (*p != '\t') {
+            ++p;
+            continue;
+        }
+        while (p < headerEnd && *p == '\t')
+            ++p;
+        ++separators;
+        lastSeparatorUnnamed = p == headerEnd;
+    }
+    *sampleCount = separators;
+
+    if (sampleNames != nullptr) {
+        *sampleNames = static_cast<char**>(std::calloc(separators > 0 ? separators : 1, sizeof(char*)));
+        if (*sampleNames == nullptr)
+            return kOutOfMemory;
+        int j = 0;
+        for (char* p = begin; p < headerEnd && j < separators;) {
+            if (*p != '\t') {
+                ++p;
+                continue;
+            }
+            while (p < headerEnd && *p == '\t')
+                ++p;
+            if (p == headerEnd)
+                break;
+            char* nameEnd = p;
+            while (nameEnd < headerEnd && *nameEnd != '\t')
+                ++nameEnd;
+            (*sampleNames)[j] = copyName(p, nameEnd);
+            if ((*sampleNames)[j] == nullptr)
+                return kOutOfMemory;
+            ++j;
+            p = nameEnd;
+        }
+    }
+    if (lastSeparatorUnnamed)
+        return kDataFileCorrupted;
+
+    // Split the body in place: separators and line ends become NUL, one row
+    // per run of line ends.  Count the cells as well, so that a file that
+    // cannot hold the rows its line count announces is refused before the
+    // matrix is allocated.
+    std::int64_t rows = 0;
+    std::int64_t cells = 0;
+    bool inLineEnd = false;
+    bool inCell = false;
+    for (char* p = body; p < end; ++p) {
+        char c = *p;
+        if (isLineEnd(c)) {
+            if (!inLineEnd)
+                ++rows;
+            inLineEnd = true;
+            inCell = false;
+            *p = '\0';
+        } else {
+            inLineEnd = false;
+            if (c == '\t' || c == '\0') {
+                inCell = false;
+                *p = '\0';
+            } else if (!inCell) {
+                inCell = true;
+                ++cells;
+            }
+        }
+    }
+    *geneCount = static_cast<int>(rows);
+    const int genes = *geneCount;
+    const int samples = separators;
+
+    // The walk may run out of cells only right after the last value of the
+    // last row, so with no samples one cell more than the names is needed.
+    std::int64_t needed = rows * (1 + static_cast<std::int64_t>(samples));
+    if (samples == 0)
+        ++needed;
+    if (cells == 0 || cells < needed)
+        return kDataFileCorrupted;
+
+    if (data != nullptr) {
+        *data = static_cast<double**>(std::calloc(samples > 0 ? samples : 1, sizeof(double*)));
+        if (*data == nullptr)
+            return kOutOfMemory;
+        for (int j = 0; j < samples; ++j) {
+            (*data)[j] = static_cast<double*>(std::calloc(genes, sizeof(double)));
+            if ((*data)[j] == nullptr)
+                return kOutOfMemory;
+        }
+    }
+    if (geneNames != nullptr) {
+        *geneNames = static_cast<char**>(std::calloc(genes, sizeof(char*)));
+        if (*geneNames == nullptr)
+            return kOutOfMemory;
+    }
+
+    // Take 1 + samples cells per row in strict order, wherever the line
+    // ends fall.
+    const char* cell = body;
+    while (cell < end && *cell == '\0')
+        ++cell;
+    for (int i = 0; i < genes; ++i) {
+        if (cell >= end)
+            return kDataFileCorrupted;
+        const char* name = cell;
+        cell = nextCell(cell, end);
+        bool control = isControlRow(name);
+        if (!control && geneNames != nullptr) {
+            (*geneNames)[i] = copyName(name, end);
+            if ((*geneNames)[i] == nullptr)
+                return kOutOfMemory;
+        }
+        for (int j = 0; j < samples; ++j) {
+            if (cell >= end)
+                return kDataFileCorrupted;
+            if (!control && data != nullptr)
+                scanDouble(cell, &(*data)[j][i]);
+            cell = nextCell(cell, end);
+        }
+    }
+    // Without samples the last cell taken is a name, and the file may not
+    // end right after a name.
+    if (samples == 0 && cell >= end)
+        return kDataFileCorrupted;
+    return kSuccess;
+}
+
+namespace {
+
+template <typename T>
+void releaseArray(T*** array, int count)
+{
+    if (*array == nullptr)
+        return;
+    for (int k = 0; k < count; ++k) {
+        std::free((*array)[k]);
+        (*array)[k] = nullptr;
+    }
+    std::free(*array);
+    *array = nullptr;
+}
+
+}  // namespace
+
+void releaseExpressionData(int geneCount, int sampleCount, double*** data,
+                           char*** sampleNames, char*** geneNames, int** labels)
+{
+    if (labels != nullptr) {
+        std::free(*labels);
+        *labels = nullptr;
+    }
+    if (data != nullptr)
+        releaseArray(data, sampleCount);
+    if (sampleNames != nullptr)
+        releaseArray(sampleNames, sampleCount);
+    if (geneNames != nullptr)
+        releaseArray(geneNames, geneCount);
+}

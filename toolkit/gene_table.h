@@ -1,0 +1,13 @@
+#pragma once
+
+#include "error_messages.h"
+
+// Writes a gene table: a header line with a tab and the title of every
+// titled column, then one line per named row: the name and, for every titled
+// column, a tab and the value as "%lf".  Rows with a null name and columns
+// with a null title are left out.  columns[c][i] is the value of row i in
+// column c.  The file gets mode 0600; each line is written with one write.
+// Every argument is required (null or a zero count gives 17).
+// Returns 0, 14, 16 or 17.
+ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
+                         char** rowNames, int columnCount, int rowCount);

@@ -1,0 +1,59 @@
+#include "integer_list.h"
+
+#include <cstdlib>
+
+#include "text_conversions.h"
+#include "whole_file.h"
+
+ErrorCode readIntegerList(const char* path, int** values, int* count)
+{
+    if (path == nullptr || values == nullptr || count == nullptr)
+        return kInternalError;
+
+    WholeFile file;
+    if (ErrorCode code = file.read(path))
+        return code;
+    char* const begin = file.begin();
+    char* const end = file.end();
+
+    // A count that is not 0 on entry asks for lines the file does not hold;
+    // refusing it here keeps a negative or huge count away from the
+    // allocation.
+    if (*count != 0)
+        return kIndexFileCorrupted;
+
+    // One line per run of line ends; the line ends become NUL so that each
+    // line's text is a C string where it stands.
+    int lines = 0;
+    bool inLineEnd = false;
+    for (char* p = begin; p < end; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if (!inLineEnd)
+                ++lines;
+            inLineEnd = true;
+            *p = '\0';
+        } else {
+            inLineEnd = false;
+        }
+    }
+    *count = lines;
+
+    *values = static_cast<int*>(std::calloc(lines, sizeof(int)));
+    if (*values == nullptr)
+        return kOutOfMemory;
+
+    // The first text starts at the first byte, even when that byte ends an
+    // empty first line.  Texts are the runs of non-NUL bytes, so a line made
+    // of NUL bytes only holds no text and the walk runs short.
+    const char* text = begin;
+    for (int k = 0; k < lines; ++k) {
+        if (text >= end)
+            return kIndexFileCorrupted;
+        scanInt(text, &(*values)[k]);
+        while (text < end && *text != '\0')
+            ++text;
+        while (text < end && *text == '\0')
+            ++text;
+    }
+    return kSuccess;
+}

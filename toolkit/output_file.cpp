@@ -1,0 +1,112 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int createOutputFile(const char* path)
+{
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd == 0) {
+        // Descriptor 0 is standard input's: taking it over would mix the
+        // file up with the process's input, so it counts as not created.
+        ::close(fd);
+        return -1;
+    }
+    return fd > 0 ? fd : -1;
+}
+
+namespace {
+
+// Exactly one write: a line that the system takes only in part is a failed
+// write, not something to finish with a second call.
+ErrorCode writeWhole(int fd, const char* bytes, std::size_t length)
+{
+    ssize_t written = ::write(fd, bytes, length);
+    if (written < 0 || static_cast<std::size_t>(written) != length)
+        return kWriteFailed;
+    return kSuccess;
+}
+
+}  // namespace
+
+LineBuffer::~LineBuffer()
+{
+    std::free(data_);
+}
+
+bool LineBuffer::reserve(std::size_t capacity)
+{
+    if (capacity <= capacity_)
+        return true;
+    std::size_t grown = capacity_ * 2;
+    if (grown < capacity)
+        grown = capacity;
+    char* bigger = static_cast<char*>(std::realloc(data_, grown));
+    if (bigger == nullptr)
+        return false;
+    data_ = bigger;
+    capacity_ = grown;
+    return true;
+}
+
+bool LineBuffer::append(const char* format, ...)
+{
+    if (!reserve(length_ + 256))
+        return false;
+    va_list args;
+    va_start(args, format);
+    int needed = std::vsnprintf(data_ + length_, capacity_ - length_, format, args);
+    va_end(args);
+    if (needed < 0) {
+        data_[length_] = '\0';
+        return false;
+    }
+    std::size_t total = length_ + static_cast<std::size_t>(needed);
+    if (total >= capacity_) {
+        // Did not fit: grow to the exact size and format again.
+        if (!reserve(total + 1)) {
+            data_[length_] = '\0';
+            return false;
+        }
+        va_start(args, format);
+        std::vsnprintf(data_ + length_, capacity_ - length_, format, args);
+        va_end(args);
+    }
+    length_ = total;
+    return true;
+}
+
+ErrorCode LineBuffer::writeTo(int fd) const
+{
+    return writeWhole(fd, data_, length_);
+}
+
+ErrorCode writeFormattedLine(int fd, const char* format, ...)
+{
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int needed = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (needed < 0)
+        return kWriteFailed;
+    std::size_t length = static_cast<std::size_t>(needed);
+    if (length < sizeof small)
+        return writeWhole(fd, small, length);
+
+    char* large = static_cast<char*>(std::malloc(length + 1));
+    if (large == nullptr)
+        return kOutOfMemory;
+    va_start(args, format);
+    std::vsnprintf(large, length + 1, format, args);
+    va_end(args);
+    ErrorCode result = writeWhole(fd, large, length);
+    std::free(large);
+    return result;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// A bar of 50 '>' marks on standard output, mirrored into "Progress.txt" in
+// the working directory while it is in progress.  One bar per process:
+// begin once with the number of steps, step once per step, end once after
+// the last step.  The file is deleted when the bar completes; a run that
+// stops before that leaves it on disk with the marks drawn so far.
+// The pieces are written unbuffered (write on descriptor 1), not through
+// the stdio stream that messages use.
+void progressBegin(int steps);
+void progressStep();
+void progressEnd();

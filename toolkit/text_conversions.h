@@ -1,0 +1,14 @@
+#pragma once
+
+// The readers' cell conversions, with the C library's formatted-input
+// meaning.  `text` is a NUL-terminated cell.
+
+// As sscanf(text, "%lf", value): true and *value set when a number was
+// converted, false and *value untouched otherwise.  Plain decimal numbers
+// take a fast path that gives the same double as the C library.
+bool scanDouble(const char* text, double* value);
+
+// As sscanf(text, "%d", value), except that a number beyond the 32-bit range
+// is clamped to INT_MIN or INT_MAX: true and *value set when a number was
+// converted, false and *value untouched otherwise.
+bool scanInt(const char* text, int* value);

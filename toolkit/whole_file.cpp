@@ -1,0 +1,73 @@
+#include "whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+WholeFile::~WholeFile()
+{
+    std::free(bytes_);
+}
+
+ErrorCode WholeFile::read(const char* path)
+{
+    std::free(bytes_);
+    bytes_ = nullptr;
+    size_ = 0;
+
+    // Non-blocking, so that a named pipe without a writer is refused below
+    // (it cannot be sized) instead of hanging the program in open().
+    Descriptor file(::open(path, O_RDONLY | O_NONBLOCK));
+    if (file.get() < 0)
+        return kInputFileNotOpened;
+
+    // A folder can be opened and, on some file systems, even sized; it is
+    // still nothing to read.
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+        return kReadFailed;
+
+    off_t end = ::lseek(file.get(), 0, SEEK_END);
+    if (end < 0 || ::lseek(file.get(), 0, SEEK_SET) != 0)
+        return kReadFailed;
+    // Every count the readers derive from the bytes must fit an int.
+    if (end >= static_cast<off_t>(INT_MAX))
+        return kReadFailed;
+
+    std::size_t size = static_cast<std::size_t>(end);
+    char* bytes = static_cast<char*>(std::calloc(size + 1, 1));
+    if (bytes == nullptr)
+        return kOutOfMemory;
+    ssize_t got = ::read(file.get(), bytes, size);
+    if (got < 0 || static_cast<std::size_t>(got) != size) {
+        std::free(bytes);
+        return kReadFailed;
+    }
+    bytes[size] = '\n';
+    bytes_ = bytes;
+    size_ = size;
+    return kSuccess;
+}
