@@ -1,0 +1,418 @@
+#include "model_file.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <new>
+
+#include "binary_io.h"
+#include "fatal_exit.h"
+#include "kernel.h"
+#include "standard_svm.h"
+#include "user_kernel.h"
+
+namespace {
+
+const char kBanner[] = "Zephrane V1.77 [Pravonel]";
+
+const char kCannotOpenMessage[] = "$ File error. Arg.\n\n";
+const char kUnknownKernelMessage[] = "$ C'est quoi ce foutu kernel, bordel d'ostie ?!?\n\n";
+const char kCorruptedMessage[] = "$ The model file is corrupted.\n\n";
+const char kOutOfMemoryMessage[] = "$ Not enough memory to load the model file.\n\n";
+
+constexpr int kStatusCannotOpen = 18;
+constexpr int kStatusCorrupted = 20;
+constexpr int kStatusUnknownKernel = 24;
+constexpr int kStatusOutOfMemory = 14;
+
+constexpr int kResultSaved = 0;
+constexpr int kResultOutOfMemory = 14;
+constexpr int kResultWriteFailed = 16;
+constexpr int kResultCannotCreate = 19;
+constexpr int kResultNoModel = 23;
+constexpr int kResultUnknownKernel = 24;
+
+constexpr std::size_t kDoubleBytes = 8;
+constexpr std::size_t kInt32Bytes = 4;
+constexpr std::size_t kSparseEntryBytes = kInt32Bytes + kDoubleBytes;
+
+void writeHeaderLine(std::ostream& out, const std::string& text)
+{
+    out << text << '\n';
+    out.flush();
+}
+
+// The example of support vector s: in regression the second half of the
+// variables stands for the same examples as the first.
+int exampleOf(int variable, int example_count)
+{
+    return example_count > 0 ? variable % example_count : variable;
+}
+
+// w[d] += x_d * coef over the support vectors, whatever the kernel: for the
+// linear kernel it is the weight vector of dot(w, x) + bias.
+void accumulateWeights(const StandardSVM& svm, double* w)
+{
+    for (int s = 0; s < svm.support_count; ++s) {
+        const int k = exampleOf(svm.support_index[s], svm.example_count);
+        const double coef = svm.support_coef[s];
+        if (svm.sparse_mode) {
+            for (const SparseEntry* e = svm.sparse_rows[k]; e->index != -1; ++e)
+                if (e->index >= 0 && e->index < svm.input_dim)
+                    w[e->index] = w[e->index] + e->value * coef;
+        } else {
+            const double* row = svm.dense_rows[k];
+            for (int d = 0; d < svm.input_dim; ++d)
+                w[d] = w[d] + row[d] * coef;
+        }
+    }
+}
+
+void writeSupportVector(std::ostream& out, const StandardSVM& svm, int s)
+{
+    const int k = exampleOf(svm.support_index[s], svm.example_count);
+    writeDouble(out, svm.support_coef[s]);
+    if (svm.sparse_mode) {
+        const SparseEntry* row = svm.sparse_rows[k];
+        const int n = sparseLength(row);
+        writeInt32(out, n);
+        for (int e = 0; e < n; ++e) {
+            writeInt32(out, row[e].index);
+            writeDouble(out, row[e].value);
+        }
+    } else {
+        const double* row = svm.dense_rows[k];
+        for (int d = 0; d < svm.input_dim; ++d)
+            writeDouble(out, row[d]);
+    }
+}
+
+// ---- reading -------------------------------------------------------------
+
+bool readKernelParameters(ByteReader& in, ModelFileContents* model)
+{
+    switch (model->kernel_type) {
+    case kDotKernel:
+        return true;
+    case kPolynomialKernel:
+        return in.readInt32(model->degree) && in.readDouble(model->scale) &&
+               in.readDouble(model->offset);
+    case kGaussianKernel:
+        return in.readDouble(model->gaussian_std);
+    case kSigmoidKernel:
+        return in.readDouble(model->scale) && in.readDouble(model->offset);
+    case kUserKernel:
+        return in.readLine(kModelLineLimit, model->sigma_text);
+    default:
+        return false;
+    }
+}
+
+bool readDenseRows(ByteReader& in, ModelFileContents* model)
+{
+    const std::size_t count = static_cast<std::size_t>(model->support_count);
+    // In 64 bits, and by division: neither the record size nor count times
+    // it need fit a 32-bit size_t.
+    const std::uint64_t record =
+        kDoubleBytes + kDoubleBytes * static_cast<std::uint64_t>(model->input_dim);
+    if (count > 0 && static_cast<std::uint64_t>(in.remaining()) / record < count)
+        return false;
+    model->dense_rows.resize(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        std::vector<double>& row = model->dense_rows[s];
+        row.resize(static_cast<std::size_t>(model->input_dim));
+        if (!in.readDouble(model->coefficients[s]))
+            return false;
+        for (double& value : row)
+            if (!in.readDouble(value))
+                return false;
+    }
+    return true;
+}
+
+bool readSparseRows(ByteReader& in, ModelFileContents* model)
+{
+    const std::size_t count = static_cast<std::size_t>(model->support_count);
+    if (in.remaining() / (kDoubleBytes + kInt32Bytes) < count)
+        return false;
+    model->sparse_rows.resize(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        std::int32_t n = 0;
+        if (!in.readDouble(model->coefficients[s]) || !in.readInt32(n) || n < 0 ||
+            in.remaining() / kSparseEntryBytes < static_cast<std::size_t>(n))
+            return false;
+        std::vector<SparseEntry>& row = model->sparse_rows[s];
+        row.resize(static_cast<std::size_t>(n));
+        std::int32_t previous = -1;
+        for (SparseEntry& entry : row) {
+            std::int32_t index = 0;
+            double value = 0.0;
+            if (!in.readInt32(index) || !in.readDouble(value))
+                return false;
+            // Entries must ascend strictly from 0: an index -1 would end the
+            // vector early and a disordered one would derail every merge.
+            if (index <= previous)
+                return false;
+            entry.index = index;
+            entry.value = value;
+            previous = index;
+        }
+    }
+    return true;
+}
+
+Kernel* createKernel(StandardSVM* svm, const ModelFileContents& model)
+{
+    switch (model.kernel_type) {
+    case kPolynomialKernel: {
+        auto* kernel = new PolynomialKernel(svm);
+        kernel->setParameters(model.degree, model.scale, model.offset);
+        return kernel;
+    }
+    case kGaussianKernel: {
+        auto* kernel = new GaussianKernel(svm);
+        kernel->setStd(model.gaussian_std);
+        return kernel;
+    }
+    case kSigmoidKernel: {
+        auto* kernel = new SigmoidKernel(svm);
+        kernel->setParameters(model.scale, model.offset);
+        return kernel;
+    }
+    case kUserKernel: {
+        auto* kernel = new UserKernel(svm);
+        kernel->setParameter(model.sigma_text);
+        return kernel;
+    }
+    default:
+        return new DotKernel(svm);
+    }
+}
+
+// Hands a parsed model to the solver, which owns the kernel and the rows from
+// then on.  The support vectors become the solver's examples in file order.
+void installModel(StandardSVM* svm, const ModelFileContents& model)
+{
+    svm->regression_mode = model.regression;
+    svm->sparse_mode = model.sparse;
+
+    Kernel* kernel = createKernel(svm, model);
+    svm->owned_kernel = kernel;
+    svm->kernel = kernel;
+
+    const int count = model.support_count;
+    svm->support_count = count;
+    svm->support_index = new int[static_cast<std::size_t>(count)];
+    svm->support_coef = new double[static_cast<std::size_t>(count)];
+    svm->input_dim = model.input_dim;
+    svm->bias = model.bias;
+
+    svm->owned_row_count = count;
+    if (model.sparse) {
+        svm->owned_sparse_rows = new SparseEntry*[static_cast<std::size_t>(count)]();
+        svm->sparse_rows = svm->owned_sparse_rows;
+        for (int s = 0; s < count; ++s) {
+            const std::vector<SparseEntry>& source = model.sparse_rows[s];
+            const std::size_t n = source.size();
+            SparseEntry* row = new SparseEntry[n + 1];
+            for (std::size_t e = 0; e < n; ++e)
+                row[e] = source[e];
+            row[n].index = -1;
+            row[n].value = 0.0;
+            svm->sparse_rows[s] = row;
+            svm->support_index[s] = s;
+            svm->support_coef[s] = model.coefficients[s];
+        }
+    } else {
+        svm->owned_dense_rows = new double*[static_cast<std::size_t>(count)]();
+        svm->dense_rows = svm->owned_dense_rows;
+        for (int s = 0; s < count; ++s) {
+            const std::vector<double>& source = model.dense_rows[s];
+            double* row = new double[source.size()];
+            for (std::size_t d = 0; d < source.size(); ++d)
+                row[d] = source[d];
+            svm->dense_rows[s] = row;
+            svm->support_index[s] = s;
+            svm->support_coef[s] = model.coefficients[s];
+        }
+    }
+
+    svm->variable_count = count;
+    svm->example_count = count;
+    kernel->prepare();
+    svm->model_ready = true;
+}
+
+// Reads the whole file; false when it cannot be opened or read (a
+// directory opens but fails on the first read).  A model is read as a whole
+// anyway, and holding the bytes lets every count be checked against what the
+// file really has before anything is allocated for it.
+bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    char buffer[1 << 16];
+    bytes->clear();
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes->insert(bytes->end(), buffer, buffer + in.gcount());
+        if (!in)
+            break;
+    }
+    return !in.bad();
+}
+
+}  // namespace
+
+ModelReadResult parseModelFile(const unsigned char* data, std::size_t size,
+                               ModelFileContents* model)
+{
+    *model = ModelFileContents();
+    ByteReader in(data, size);
+
+    // Header lines are comments: skipped whatever they say, however many.
+    std::string line;
+    while (in.peek() == '#')
+        if (!in.readLine(kModelLineLimit, line))
+            return ModelReadResult::Corrupted;
+
+    std::uint8_t regression = 0;
+    std::uint8_t sparse = 0;
+    if (!in.readByte(regression) || !in.readByte(sparse) || !in.readInt32(model->kernel_type))
+        return ModelReadResult::Corrupted;
+    model->regression = regression != 0;
+    model->sparse = sparse != 0;
+    if (model->kernel_type < kDotKernel || model->kernel_type > kUserKernel)
+        return ModelReadResult::UnknownKernel;
+
+    if (!readKernelParameters(in, model) || !in.readInt32(model->support_count) ||
+        !in.readInt32(model->input_dim) || !in.readDouble(model->bias))
+        return ModelReadResult::Corrupted;
+    if (model->support_count < 0 || model->input_dim < 0)
+        return ModelReadResult::Corrupted;
+
+    // Every support vector needs at least its coefficient: a count the file
+    // cannot hold is refused before anything is sized by it.
+    if (in.remaining() / kDoubleBytes < static_cast<std::size_t>(model->support_count))
+        return ModelReadResult::Corrupted;
+    model->coefficients.resize(static_cast<std::size_t>(model->support_count));
+    const bool complete = model->sparse ? readSparseRows(in, model) : readDenseRows(in, model);
+    return complete ? ModelReadResult::Loaded : ModelReadResult::Corrupted;
+}
+
+int StandardSVM::saveModel(const std::string& file, double** weights_out, double* bias_out)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!model_ready)
+        return kResultNoModel;
+    if (!out.is_open())
+        return kResultCannotCreate;
+
+    writeHeaderLine(out, std::string("# ") + kBanner);
+    writeHeaderLine(out, "# ");
+    writeHeaderLine(out, "# " + std::to_string(support_count) + " support vectors inside");
+    writeHeaderLine(out, "# With " + std::to_string(bound_support_count) + " support vectors at C");
+
+    writeByte(out, regression_mode ? 1 : 0);
+    writeByte(out, sparse_mode ? 1 : 0);
+    if (kernel == nullptr) {
+        out.close();
+        return kResultUnknownKernel;
+    }
+    const std::int32_t type = kernel->kernel_type;
+    writeInt32(out, type);
+
+    switch (type) {
+    case kDotKernel:
+        break;
+    case kPolynomialKernel: {
+        int degree = 0;
+        double scale = 0.0;
+        double offset = 0.0;
+        static_cast<PolynomialKernel*>(kernel)->getParameters(&degree, &scale, &offset);
+        writeInt32(out, degree);
+        writeDouble(out, scale);
+        writeDouble(out, offset);
+        break;
+    }
+    case kGaussianKernel: {
+        double deviation = 0.0;
+        static_cast<GaussianKernel*>(kernel)->getStd(&deviation);
+        writeDouble(out, deviation);
+        break;
+    }
+    case kSigmoidKernel: {
+        double scale = 0.0;
+        double offset = 0.0;
+        static_cast<SigmoidKernel*>(kernel)->getParameters(&scale, &offset);
+        writeDouble(out, scale);
+        writeDouble(out, offset);
+        break;
+    }
+    case kUserKernel: {
+        std::string text;
+        static_cast<UserKernel*>(kernel)->getParameter(&text);
+        out << text << '\n';
+        out.flush();
+        break;
+    }
+    default:
+        out.close();
+        return kResultUnknownKernel;
+    }
+
+    writeInt32(out, support_count);
+    writeInt32(out, input_dim);
+    writeDouble(out, bias);
+
+    if (weights_out != nullptr) {
+        // Zero-filled and released by the caller with free(), like every
+        // array the toolkit hands out; never a null block for input_dim 0.
+        const std::size_t length = input_dim > 0 ? static_cast<std::size_t>(input_dim) : 1;
+        double* w = static_cast<double*>(std::calloc(length, sizeof(double)));
+        *weights_out = w;
+        if (w == nullptr) {
+            out.close();
+            return kResultOutOfMemory;
+        }
+        accumulateWeights(*this, w);
+    }
+    if (bias_out != nullptr)
+        *bias_out = bias;
+
+    for (int s = 0; s < support_count; ++s)
+        writeSupportVector(out, *this, s);
+
+    // A full disk shows only here, when the buffered bytes fail to go out.
+    out.close();
+    return out.fail() ? kResultWriteFailed : kResultSaved;
+}
+
+void StandardSVM::loadModel(const std::string& file)
+{
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(file, &bytes))
+        fatalExit(kStatusCannotOpen, kCannotOpenMessage);
+
+    ModelFileContents model;
+    switch (parseModelFile(bytes.data(), bytes.size(), &model)) {
+    case ModelReadResult::Loaded:
+        break;
+    case ModelReadResult::UnknownKernel:
+        fatalExit(kStatusUnknownKernel, kUnknownKernelMessage);
+    case ModelReadResult::Corrupted:
+        fatalExit(kStatusCorrupted, kCorruptedMessage);
+    }
+    bytes = std::vector<unsigned char>();
+
+    // An earlier model or training state goes first: the solver then holds
+    // exactly what the file describes.  Options, labels and the count at the
+    // upper bound are left as they are.
+    const int bound_count = bound_support_count;
+    clear();
+    bound_support_count = bound_count;
+    try {
+        installModel(this, model);
+    } catch (const std::bad_alloc&) {
+        fatalExit(kStatusOutOfMemory, kOutOfMemoryMessage);
+    }
+}
