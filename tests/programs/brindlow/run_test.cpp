@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "label_permutation.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::fileExists;
+using testing_support::fileMode;
+using testing_support::readFile;
+using testing_support::runProgram;
+using testing_support::writeFile;
+
+const int kSamples = 10;
+const int kGenes = 30;
+const std::vector<int> kMixedLabels{1, -1, 1, 1, -1, -1, 1, -1, 1, -1};
+const std::vector<int> kOneClass(kSamples, 1);
+
+// A small deterministic set: noise from a linear congruential stream, and a
+// class shift on the first three genes.
+std::string expressionText(const std::vector<int>& labels)
+{
+    std::ostringstream text;
+    text << "Gene";
+    for (int s = 0; s < kSamples; ++s)
+        text << "\tS" << s;
+    text << "\n";
+    uint32_t state = 12345;
+    for (int g = 0; g < kGenes; ++g) {
+        text << "G" << g;
+        for (int s = 0; s < kSamples; ++s) {
+            state = state * 1103515245u + 12345u;
+            double value = static_cast<double>((state >> 8) % 1000) / 100.0;
+            if (g < 3 && labels[s] == 1)
+                value += 3.0;
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "\t%.2f", value);
+            text << cell;
+        }
+        text << "\n";
+    }
+    return text.str();
+}
+
+std::string indexText(const std::vector<int>& labels)
+{
+    std::string text;
+    for (int label : labels)
+        text += std::to_string(label) + "\n";
+    return text;
+}
+
+// Writes in.txt and in.idx into the folder.
+void writeInputs(const ScratchDir& dir, const std::vector<int>& labels)
+{
+    writeFile(dir.file("in.txt"), expressionText(labels));
+    writeFile(dir.file("in.idx"), indexText(labels));
+}
+
+RunResult brindlow(const ScratchDir& dir, const std::vector<std::string>& args)
+{
+    return runProgram(BRINDLOW_BIN, args, dir.path());
+}
+
+const std::string kBarBegin =
+    "Progress:\n"
+    "    0%   |---------|---------|---------|---------|---------|  100%\n"
+    "         ";
+const std::string kFullBar = kBarBegin + std::string(50, '>') + ">\n";
+
+const std::string kTableHead =
+    "\tCross Validation Errors\n"
+    "\t\t#Genes\tCVErr\tPosErr\tNegErr\tNbVote\n";
+
+struct TableRow {
+    int genes;
+    double cvErr, posErr, negErr;
+    int votes;
+};
+
+// The tables of a statistics file, one vector of rows per permutation; fails
+// the test on any line that is out of layout.
+std::vector<std::vector<TableRow>> parseTables(const std::string& stats, int stepCount)
+{
+    std::vector<std::vector<TableRow>> tables;
+    std::istringstream in(stats);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(std::regex_match(line, std::regex("Seed : [0-9]+"))) << line;
+    const std::regex row("\t\t([0-9]+) genes\t([-0-9.a-z]+)\t([-0-9.a-z]+)\t([-0-9.a-z]+)\t([0-9]+)");
+    for (int p = 0; std::getline(in, line); ++p) {
+        EXPECT_EQ(line, "");
+        std::getline(in, line);
+        EXPECT_EQ(line, "Permutation : " + std::to_string(p));
+        std::getline(in, line);
+        EXPECT_EQ(line, "\tCross Validation Errors");
+        std::getline(in, line);
+        EXPECT_EQ(line, "\t\t#Genes\tCVErr\tPosErr\tNegErr\tNbVote");
+        tables.emplace_back();
+        for (int j = 0; j < stepCount; ++j) {
+            std::getline(in, line);
+            std::smatch m;
+            if (!std::regex_match(line, m, row)) {
+                ADD_FAILURE() << "row out of layout: " << line;
+                return tables;
+            }
+            tables.back().push_back({std::stoi(m[1]), std::strtod(m[2].str().c_str(), nullptr),
+                                     std::strtod(m[3].str().c_str(), nullptr),
+                                     std::strtod(m[4].str().c_str(), nullptr), std::stoi(m[5])});
+            // The three rates are counts over the votes, printed with six decimals.
+            const int votes = std::stoi(m[5]);
+            const long fp = std::lround(tables.back().back().posErr * votes);
+            const long fn = std::lround(tables.back().back().negErr * votes);
+            char expected[128];
+            std::snprintf(expected, sizeof expected, "\t\t%s genes\t%lf\t%lf\t%lf\t%d",
+                          m[1].str().c_str(), static_cast<double>(fp + fn) / votes,
+                          static_cast<double>(fp) / votes, static_cast<double>(fn) / votes, votes);
+            EXPECT_EQ(line, expected);
+        }
+    }
+    return tables;
+}
+
+std::string stripSeedLine(const std::string& stats) { return stats.substr(stats.find('\n') + 1); }
+
+// With one class only, every training fails to converge, so every case ends
+// at its first entry without a trace and every row is empty.
+TEST(BrindlowRun, WritesEmptyTablesWhenNoTrainingConverges)
+{
+    ScratchDir dir;
+    writeInputs(dir, kOneClass);
+    auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "007", "-seed", "42"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, kFullBar);
+
+    std::string expected = "Seed : 42\n";
+    for (int p = 0; p < 7; ++p) {
+        expected += "\nPermutation : " + std::to_string(p) + "\n" + kTableHead;
+        for (int j = 0; j < 4; ++j)  // 30, 20, 10, 5 genes
+            expected += "\t\t0 genes\t-nan\t-nan\t-nan\t0\n";
+    }
+    EXPECT_EQ(readFile(dir.file("out.stat")), expected);
+    EXPECT_EQ(fileMode(dir.file("out.stat")), 0600);
+    EXPECT_FALSE(fileExists(dir.file("permute.model")));
+    EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
+}
+
+TEST(BrindlowRun, ZeroPermutationsWriteTheSeedLineAndAFullBar)
+{
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "0", "-seed", "4294967295"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kFullBar);
+    EXPECT_EQ(readFile(dir.file("out.stat")), "Seed : 4294967295\n");
+    EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
+}
+
+TEST(BrindlowRun, ScoresEverySampleOfEveryPermutation)
+{
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "3", "-divbyn", "2", "-seed", "11"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, kFullBar);
+    const std::string stats = readFile(dir.file("out.stat"));
+    EXPECT_EQ(stats.rfind("Seed : 11\n", 0), 0u);
+    const auto tables = parseTables(stats, 4);
+    ASSERT_EQ(tables.size(), 3u);
+    const int schedule[] = {30, 15, 7, 3};
+    for (const auto& table : tables) {
+        ASSERT_EQ(table.size(), 4u);
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(table[j].genes, schedule[j]);
+            EXPECT_EQ(table[j].votes, kSamples);
+        }
+    }
+    EXPECT_FALSE(fileExists(dir.file("permute.model")));
+    EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
+}
+
+TEST(BrindlowRun, RepeatsARunFromItsSeed)
+{
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    auto statsOf = [&](const std::string& seed) {
+        auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "4", "-seed", seed, "-divbyn", "3"});
+        EXPECT_EQ(run.status, 0);
+        return readFile(dir.file("out.stat"));
+    };
+    const std::string first = statsOf("1");
+    EXPECT_EQ(statsOf("1"), first);
+    const std::string other = statsOf("2");
+    EXPECT_EQ(other.rfind("Seed : 2\n", 0), 0u);
+    EXPECT_NE(stripSeedLine(other), stripSeedLine(first));
+}
+
+TEST(BrindlowRun, TakesTheSeedFromTheClockByDefault)
+{
+    ScratchDir dir;
+    writeInputs(dir, kOneClass);
+    const std::time_t before = std::time(nullptr);
+    auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "1"});
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(run.status, 0);
+    const std::string stats = readFile(dir.file("out.stat"));
+    unsigned long seed = 0;
+    ASSERT_EQ(std::sscanf(stats.c_str(), "Seed : %lu\n", &seed), 1);
+    EXPECT_GE(seed, static_cast<unsigned long>(before));
+    EXPECT_LE(seed, static_cast<unsigned long>(after));
+}
+
+// Which options choose which schedule shows in the gene counts of the rows.
+TEST(BrindlowRun, BuildsTheScheduleOfTheLastAlgorithmOption)
+{
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    writeFile(dir.file("a.txt"), "6\n12\n");
+    const struct {
+        std::vector<std::string> options;
+        std::vector<int> genes;
+    } cases[] = {
+        {{}, {30, 20, 10, 5}},
+        {{"-user", "a.txt"}, {12, 6}},
+        {{"-user", "a.txt", "-fixed"}, {30, 20, 10, 5}},
+        {{"-fixed", "-user", "a.txt"}, {12, 6}},
+        {{"-divbyn", "2", "-fixed", "-divbyn", "3"}, {30, 10, 3}},
+        {{"-divbyn", "-3"}, {30}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"in.txt", "in.idx", "out.stat", "1", "-seed", "3"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto run = brindlow(dir, args);
+        ASSERT_EQ(run.status, 0) << ::testing::PrintToString(c.options) << run.output;
+        const auto tables =
+            parseTables(readFile(dir.file("out.stat")), static_cast<int>(c.genes.size()));
+        ASSERT_EQ(tables.size(), 1u);
+        std::vector<int> genes;
+        for (const TableRow& row : tables[0])
+            genes.push_back(row.genes);
+        EXPECT_EQ(genes, c.genes) << ::testing::PrintToString(c.options);
+    }
+}
+
+TEST(BrindlowRun, StopsWithTheCodeOfAFailedStage)
+{
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    writeFile(dir.file("short.idx"), "1\n-1\n");
+    writeFile(dir.file("big.txt"), "31\n5\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+        const char* stats;  // the statistics file left behind, or null
+    } cases[] = {
+        {{"none.txt", "in.idx", "out.stat", "1"}, 18, "\n    Error! Cannot open input file.\n",
+         nullptr},
+        {{"in.txt", "short.idx", "out.stat", "1"}, 21,
+         "\n    Error! The given index file is currupted.\n", nullptr},
+        // Before the generator is seeded and before the bar begins.
+        {{"in.txt", "in.idx", "none/out.stat", "1"}, 19, "\n    Error! Cannot open output file.\n",
+         nullptr},
+        // After the seed line.
+        {{"in.txt", "in.idx", "out.stat", "1", "-seed", "5", "-user", "big.txt"}, 31,
+         "\n    Error! The proposed gene selection exceeds the available genes.\n", "Seed : 5\n"},
+        {{"in.txt", "in.idx", "out.stat", "1", "-seed", "5", "-user", "none.txt"}, 18,
+         "\n    Error! Cannot open input file.\n", "Seed : 5\n"},
+    };
+    for (const auto& c : cases) {
+        unlink(dir.file("out.stat").c_str());
+        auto run = brindlow(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.output, c.message) << ::testing::PrintToString(c.args);
+        if (c.stats == nullptr)
+            EXPECT_FALSE(fileExists(dir.file("out.stat")));
+        else
+            EXPECT_EQ(readFile(dir.file("out.stat")), c.stats);
+        EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
+    }
+}
+
+// The statistics lines are checked: a file that takes no bytes ends the run
+// rather than losing the results in silence.
+TEST(BrindlowRun, EndsWith16WhenTheStatisticsCannotBeWritten)
+{
+    if (!fileExists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    auto run = brindlow(dir, {"in.txt", "in.idx", "/dev/full", "2", "-seed", "1"});
+    EXPECT_EQ(run.status, 16);
+    EXPECT_EQ(run.output, "\n    Error! Cannot write into a file.\n");
+}
+
+#ifdef TOLVARIC_BIN
+// A permutation is the leave-one-out estimate on shuffled labels: with the
+// labels of the p-th shuffle after the seed (each a shuffle of the labels as
+// read), Tolvaric counts the same votes and errors at every entry.
+TEST(BrindlowRun, EachPermutationIsTheLeaveOneOutEstimateOfItsShuffle)
+{
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    const unsigned seed = 77;
+    auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "2", "-seed", "77", "-divbyn", "2"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto tables = parseTables(readFile(dir.file("out.stat")), 4);
+    ASSERT_EQ(tables.size(), 2u);
+
+    std::srand(seed);
+    for (int p = 0; p < 2; ++p) {
+        int* shuffled = nullptr;
+        ASSERT_EQ(permuteLabels(kMixedLabels.data(), kSamples, &shuffled), 0);
+        const std::vector<int> labels(shuffled, shuffled + kSamples);
+        std::free(shuffled);
+        int positives = 0;
+        for (int label : labels)
+            positives += label == 1;
+
+        ScratchDir caseDir;
+        writeFile(caseDir.file("in.txt"), readFile(dir.file("in.txt")));
+        writeFile(caseDir.file("in.idx"), indexText(labels));
+        auto check = runProgram(TOLVARIC_BIN, {"in.txt", "in.idx", "cv.stat", "-divbyn", "2"},
+                                caseDir.path());
+        ASSERT_EQ(check.status, 0) << check.output;
+        std::istringstream cv(readFile(caseDir.file("cv.stat")));
+        std::string line;
+        std::getline(cv, line);
+        for (const TableRow& row : tables[p]) {
+            int genes = 0, votes = 0;
+            double cvErr = 0, posErr = 0, negErr = 0;
+            ASSERT_TRUE(std::getline(cv, line));
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d genes\t%lf\t%lf\t%lf\t%d", &genes, &cvErr,
+                                  &posErr, &negErr, &votes),
+                      5)
+                << line;
+            EXPECT_EQ(row.genes, genes);
+            EXPECT_EQ(row.votes, votes);
+            EXPECT_EQ(std::lround(row.posErr * row.votes),
+                      std::lround(posErr * (kSamples - positives)))
+                << "permutation " << p << ", " << genes << " genes";
+            EXPECT_EQ(std::lround(row.negErr * row.votes), std::lround(negErr * positives))
+                << "permutation " << p << ", " << genes << " genes";
+        }
+    }
+}
+#endif
+
+}  // namespace
