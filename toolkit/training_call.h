@@ -12,11 +12,12 @@
 
 // labels must all be 1 or -1 (21 otherwise, before anything is trained or
 // any file is touched).  Returns 0 with a new vector of geneCount weights in
-// *weights (released by the caller), after the model file has been written;
-// 22 when the training finds no solution (no model file created or
-// truncated, *weights unchanged); 19 when the model file cannot be created;
-// 14 when memory runs out (*weights null when the weight vector itself could
-// not be made).  *weights never receives a vector on failure and what it held
-// before is not released, so pass it empty.
+// *weights (calloc'd, released by the caller with free) once the model file
+// has been written; 22 when the training finds no solution (no model file
+// created or truncated, *weights unchanged); 19 when the model file cannot
+// be created; 16 when it cannot be written in full; 14 when memory runs out
+// (*weights null when the weight vector itself could not be made).  *weights
+// never holds a vector after a failure and what it held before is not
+// released, so pass it empty.
 ErrorCode trainLinearModel(double** rows, int* labels, int sampleCount, int geneCount,
                            const char* modelPath, double** weights);
