@@ -16,8 +16,8 @@ const char kBanner[] = "Zephrane V1.77 [Pravonel]";
 
 const char kCannotOpenMessage[] = "$ File error. Arg.\n\n";
 const char kUnknownKernelMessage[] = "$ C'est quoi ce foutu kernel, bordel d'ostie ?!?\n\n";
-const char kCorruptedMessage[] = "$ The model file is corrupted.\n\n";
-const char kOutOfMemoryMessage[] = "$ Not enough memory to load the model file.\n\n";
+const char kCorruptedMessage[] = "$ The model file is corrupted.\n";
+const char kOutOfMemoryMessage[] = "$ Not enough memory to load the model file.\n";
 
 constexpr int kStatusCannotOpen = 18;
 constexpr int kStatusCorrupted = 20;
@@ -383,8 +383,16 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
         writeSupportVector(out, *this, s);
 
     // A full disk shows only here, when the buffered bytes fail to go out.
+    // The model is then lost, so the caller gets no weights for it either.
     out.close();
-    return out.fail() ? kResultWriteFailed : kResultSaved;
+    if (out.fail()) {
+        if (weights_out != nullptr) {
+            std::free(*weights_out);
+            *weights_out = nullptr;
+        }
+        return kResultWriteFailed;
+    }
+    return kResultSaved;
 }
 
 void StandardSVM::loadModel(const std::string& file)
