@@ -107,29 +107,39 @@ int givenCount(std::initializer_list<const void*> arrays)
     return count;
 }
 
-// Element i becomes the element that stood at perm[i].  Pointer kinds clear
-// every slot they take a pointer from, so each pointer has one owner slot at
-// any moment.  A permutation entry outside 0..n-1 is refused before anything
-// moves.
-template <typename T>
-ErrorCode reorder(T* array, int n, const int* perm, bool clearTaken)
+// Element i becomes the element that stood at perm[i].  A permutation entry
+// outside 0..n-1 is refused (17) before the array changes.
+//
+// Value kinds gather into the temporary, checking each entry as they go.
+// Pointer kinds clear every slot they take a pointer from, so that each
+// pointer has exactly one owner slot at any moment; since that changes the
+// array, their entries are all checked first.
+template <typename T, bool kPointers>
+ErrorCode reorder(T* array, int n, const int* perm)
 {
     if (n <= 0)
         return 0;
-    for (int i = 0; i < n; ++i)
-        if (perm[i] < 0 || perm[i] >= n)
-            return kInternalError;
+    if (kPointers) {
+        for (int i = 0; i < n; ++i)
+            if (perm[i] < 0 || perm[i] >= n)
+                return kInternalError;
+    }
     T* temporary = allocateZeroed<T>(n);
     if (temporary == nullptr)
         return kOutOfMemory;
     for (int i = 0; i < n; ++i) {
-        temporary[i] = array[perm[i]];
-        if (clearTaken)
-            array[perm[i]] = T();
+        const int from = perm[i];
+        if (!kPointers && (from < 0 || from >= n)) {
+            std::free(temporary);
+            return kInternalError;
+        }
+        temporary[i] = array[from];
+        if (kPointers)
+            array[from] = T();
     }
     for (int i = 0; i < n; ++i) {
         array[i] = temporary[i];
-        if (clearTaken)
+        if (kPointers)
             temporary[i] = T();
     }
     std::free(temporary);
@@ -191,12 +201,12 @@ ErrorCode applyPermutation(char*** strings, int** ints, float** floats, double**
     if (givenCount({strings, ints, floats, doubles, pointers}) != 1)
         return kInternalError;
     if (strings)
-        return reorder(*strings, n, perm, true);
+        return reorder<char*, true>(*strings, n, perm);
     if (ints)
-        return reorder(*ints, n, perm, false);
+        return reorder<int, false>(*ints, n, perm);
     if (floats)
-        return reorder(*floats, n, perm, false);
+        return reorder<float, false>(*floats, n, perm);
     if (doubles)
-        return reorder(*doubles, n, perm, false);
-    return reorder(*pointers, n, perm, true);
+        return reorder<double, false>(*doubles, n, perm);
+    return reorder<void*, true>(*pointers, n, perm);
 }

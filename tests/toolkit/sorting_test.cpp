@@ -245,6 +245,11 @@ TEST(ApplyPermutation, RefusesBadArgumentsAndLeavesTheArrayUnchanged)
     EXPECT_EQ(17, applyPermutation(nullptr, &i, nullptr, &d, nullptr, 3, perm));
     int outOfRange[3] = {2, 3, 0};
     EXPECT_EQ(17, applyPermutation(nullptr, nullptr, nullptr, &d, nullptr, 3, outOfRange));
+    char a[] = "a", b[] = "b", c[] = "c";
+    char* namesStorage[3] = {a, b, c};
+    char** names = namesStorage;
+    EXPECT_EQ(17, applyPermutation(&names, nullptr, nullptr, nullptr, nullptr, 3, outOfRange));
+    EXPECT_EQ((std::vector<char*>{a, b, c}), std::vector<char*>(names, names + 3));
     EXPECT_EQ((std::vector<double>{1, 2, 3}), doubles);
     EXPECT_EQ((std::vector<int>{1, 2, 3}), ints);
 }
