@@ -3,6 +3,8 @@
 #include "binary_io.h"
 #include "fatal_exit.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -205,7 +207,9 @@ public:
     MatrixFile(const std::string& file_name, bool binary)
         : file_(file_name, binary ? std::ios::in | std::ios::binary : std::ios::in)
     {
-        if (!file_.is_open())
+        // A folder opens as a stream but holds nothing to read.
+        struct stat info;
+        if (!file_.is_open() || (::stat(file_name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
             return;
         opened_ = true;
         std::streamoff size = -1;
