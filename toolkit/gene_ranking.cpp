@@ -24,8 +24,12 @@ ErrorCode scoreWithLabels(int n, double** rows, const int* labels, int rowCount,
     int negativeCount = 0;
     for (int j = 0; j < rowCount; ++j) {
         const double* row = rows[j];
-        double* sums = labels[j] == 1 ? positiveSums : negativeSums;
-        (labels[j] == 1 ? positiveCount : negativeCount) += 1;
+        const bool positive = labels[j] == 1;
+        double* sums = positive ? positiveSums : negativeSums;
+        if (positive)
+            ++positiveCount;
+        else
+            ++negativeCount;
         for (int i = 0; i < n; ++i)
             sums[i] += row[i];
     }
