@@ -7,12 +7,13 @@
 
 namespace {
 
-// One partition step as the ranking has always done it: the first element
-// is the pivot, the right scan passes elements that stay right of it, the
-// left scan those that stay left, and the pivot lands in the last hole.
-// Both scan tests are the plain (non-strict) comparisons of the key type,
-// so equal keys stay where they were found and a not-a-number key stops
-// either scan.  Returns the pivot's final position.
+// One partition step.  The first element is the pivot, the right scan
+// passes elements that stay right of it, the left scan those that stay
+// left, and the pivot lands in the last hole.  Both scan tests are the plain
+// (non-strict) comparisons of the key type, so equal keys stay where they
+// were found and a not-a-number key stops either scan.  The order of equal
+// scores, and so which genes a step keeps, depends on these exact steps.
+// Returns the pivot's final position.
 template <typename Key, typename StaysRight, typename StaysLeft>
 int partition(Key* a, int left, int right, int* perm, StaysRight staysRight, StaysLeft staysLeft)
 {
