@@ -4,12 +4,24 @@
 
 namespace {
 
+void encodeLittleEndian(char* bytes, std::uint64_t bits, int width)
+{
+    for (int k = 0; k < width; ++k)
+        bytes[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+}
+
 void writeLittleEndian(std::ostream& out, std::uint64_t bits, int width)
 {
     char bytes[8];
-    for (int k = 0; k < width; ++k)
-        bytes[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+    encodeLittleEndian(bytes, bits, width);
     out.write(bytes, width);
+}
+
+std::uint64_t doubleBits(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 }  // namespace
@@ -26,9 +38,17 @@ void writeInt32(std::ostream& out, std::int32_t value)
 
 void writeDouble(std::ostream& out, double value)
 {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeLittleEndian(out, bits, 8);
+    writeLittleEndian(out, doubleBits(value), 8);
+}
+
+void encodeInt32(char* bytes, std::int32_t value)
+{
+    encodeLittleEndian(bytes, static_cast<std::uint32_t>(value), 4);
+}
+
+void encodeDouble(char* bytes, double value)
+{
+    encodeLittleEndian(bytes, doubleBits(value), 8);
 }
 
 bool ByteReader::readByte(std::uint8_t& value)

@@ -13,6 +13,11 @@ void writeByte(std::ostream& out, std::uint8_t value);
 void writeInt32(std::ostream& out, std::int32_t value);
 void writeDouble(std::ostream& out, double value);
 
+// The same fields encoded into a buffer of at least 4 or 8 bytes, for
+// records written in one piece.
+void encodeInt32(char* bytes, std::int32_t value);
+void encodeDouble(char* bytes, double value);
+
 // Reads fields from a byte buffer that it does not own.  Every read checks
 // the bytes left first: a read past the end fails and consumes nothing, so a
 // truncated file can never make the caller read beyond it.

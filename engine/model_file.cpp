@@ -67,23 +67,35 @@ void accumulateWeights(const StandardSVM& svm, double* w)
     }
 }
 
-void writeSupportVector(std::ostream& out, const StandardSVM& svm, int s)
+// One record, encoded whole and written at once: a linear model of every
+// gene makes records of many thousand values.
+void writeSupportVector(std::ostream& out, const StandardSVM& svm, int s, std::vector<char>& record)
 {
     const int k = exampleOf(svm.support_index[s], svm.example_count);
-    writeDouble(out, svm.support_coef[s]);
+    std::size_t length = 0;
     if (svm.sparse_mode) {
         const SparseEntry* row = svm.sparse_rows[k];
         const int n = sparseLength(row);
-        writeInt32(out, n);
+        record.resize(kDoubleBytes + kInt32Bytes + kSparseEntryBytes * static_cast<std::size_t>(n));
+        encodeDouble(&record[0], svm.support_coef[s]);
+        encodeInt32(&record[kDoubleBytes], n);
+        length = kDoubleBytes + kInt32Bytes;
         for (int e = 0; e < n; ++e) {
-            writeInt32(out, row[e].index);
-            writeDouble(out, row[e].value);
+            encodeInt32(&record[length], row[e].index);
+            encodeDouble(&record[length + kInt32Bytes], row[e].value);
+            length += kSparseEntryBytes;
         }
     } else {
         const double* row = svm.dense_rows[k];
-        for (int d = 0; d < svm.input_dim; ++d)
-            writeDouble(out, row[d]);
+        record.resize(kDoubleBytes + kDoubleBytes * static_cast<std::size_t>(svm.input_dim));
+        encodeDouble(&record[0], svm.support_coef[s]);
+        length = kDoubleBytes;
+        for (int d = 0; d < svm.input_dim; ++d) {
+            encodeDouble(&record[length], row[d]);
+            length += kDoubleBytes;
+        }
     }
+    out.write(record.data(), static_cast<std::streamsize>(length));
 }
 
 // ---- reading -------------------------------------------------------------
@@ -379,8 +391,9 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
     if (bias_out != nullptr)
         *bias_out = bias;
 
+    std::vector<char> record;
     for (int s = 0; s < support_count; ++s)
-        writeSupportVector(out, *this, s);
+        writeSupportVector(out, *this, s, record);
 
     // A full disk shows only here, when the buffered bytes fail to go out.
     // The model is then lost, so the caller gets no weights for it either.

@@ -424,11 +424,15 @@ TEST(ModelFileRoundTrip, SparseModelsKeepTheirVectors)
             const SparseEntry* got = loaded.sparse_rows[s];
             ASSERT_EQ(sparseLength(got) + 1, static_cast<int>(want.size()));
             for (std::size_t e = 0; e + 1 < want.size(); ++e) {
-                EXPECT_EQ(got[e].index, want[e].index);
-                EXPECT_EQ(got[e].value, want[e].value);
+                // Copies: a packed field cannot be bound to a reference.
+                const int got_index = got[e].index, want_index = want[e].index;
+                const double got_value = got[e].value, want_value = want[e].value;
+                EXPECT_EQ(got_index, want_index);
+                EXPECT_EQ(got_value, want_value);
             }
         }
-        EXPECT_EQ(loaded.sparse_rows[1][0].index, -1);  // the empty vector
+        const int empty_end = loaded.sparse_rows[1][0].index;
+        EXPECT_EQ(empty_end, -1);  // the empty vector
         EXPECT_EQ(probeSparse(loaded), probeSparse(model.svm));
     }
 }
