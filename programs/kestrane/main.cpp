@@ -99,7 +99,7 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
 {
     run.columnTitle = static_cast<char*>(std::calloc(sizeof "Weigths", 1));
     if (run.columnTitle == nullptr)
-        return 14;
+        return kOutOfMemory;
     std::strcpy(run.columnTitle, "Weigths");
 
     ErrorCode code = parseTrainerCommandLine(argc, argv, &run.inputFile, &run.indexFile,
@@ -114,7 +114,7 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
     if (code != 0)
         return code;
     if (run.labelCount != run.sampleCount)
-        return 21;
+        return kIndexFileCorrupted;
     code = buildSchedule(run.geneCount, run.algorithm, run.selectionFile, run.parameter,
                          &run.schedule, &run.stepCount);
     if (code != 0)
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     const ErrorCode code = runTrainer(argc, argv, run);
     if (code != 0) {
         printError(code);
-        if (code == 13)
+        if (code == kInvalidBaseParameter)
             printTrainerUsage();
     }
     releaseTrainerStepBuffers(run.sampleCount, &run.stepRows, &run.weights);

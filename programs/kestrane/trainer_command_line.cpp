@@ -13,7 +13,7 @@ namespace {
 ErrorCode readNumericParameter(const char* text, float* parameter)
 {
     if (hasNonNumericChar(text))
-        return 6;
+        return kNonNumericOptionParameter;
     std::sscanf(text, "%f", parameter);
     return 0;
 }
@@ -24,7 +24,7 @@ ErrorCode parseTrainerCommandLine(int argc, char** argv, char** inputFile, char*
                                   int* algorithm, char** selectionFile, float* parameter)
 {
     if (argc < 3)
-        return 13;
+        return kInvalidBaseParameter;
     *inputFile = argv[1];
     *indexFile = argv[2];
     if (argc < 4)
@@ -35,13 +35,13 @@ ErrorCode parseTrainerCommandLine(int argc, char** argv, char** inputFile, char*
     if (std::strcmp(option, "-ratio") == 0) {
         *algorithm = Ratio;
         if (!hasParameter)
-            return 5;
+            return kMissingOptionParameter;
         return readNumericParameter(argv[4], parameter);
     }
     if (std::strcmp(option, "-user") == 0) {
         *algorithm = User;
         if (!hasParameter)
-            return 5;
+            return kMissingOptionParameter;
         *selectionFile = argv[4];
         return 0;
     }
@@ -52,7 +52,7 @@ ErrorCode parseTrainerCommandLine(int argc, char** argv, char** inputFile, char*
     if (std::strcmp(option, "-divbyn") == 0) {
         *algorithm = DivByN;
         if (!hasParameter)
-            return 5;
+            return kMissingOptionParameter;
         return readNumericParameter(argv[4], parameter);
     }
     return 0;

@@ -39,7 +39,7 @@ ErrorCode writePredictions(const char* resultFile, const PredictorRun& run)
 {
     const int fd = createOutputFile(resultFile);
     if (fd <= 0)
-        return 19;
+        return kOutputFileNotOpened;
     ErrorCode code = 0;
     for (int j = 0; j < run.sampleCount && code == 0; ++j)
         code = writeFormattedLine(fd, "%s\t%d\n", run.sampleNames[j], run.classes[j]);
@@ -50,7 +50,7 @@ ErrorCode writePredictions(const char* resultFile, const PredictorRun& run)
 ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
 {
     if (argc != 4)
-        return 13;
+        return kInvalidBaseParameter;
     const char* modelFile = argv[1];
     const char* inputFile = argv[2];
     const char* resultFile = argv[3];
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     const ErrorCode code = runPredictor(argc, argv, run);
     if (code != 0) {
         printError(code);
-        if (code == 13)
+        if (code == kInvalidBaseParameter)
             printPredictorUsage();
     }
     return code;

@@ -15,12 +15,12 @@ ErrorCode predictSamples(const char* modelPath, double** rows, int rowCount, int
     // A model reads its first input_dim values of every row; rows shorter
     // than that cannot be classified at all.
     if (svm.input_dim > valueCount)
-        return 20;
+        return kDataFileCorrupted;
 
     *classes = static_cast<int*>(std::calloc(rowCount > 0 ? static_cast<std::size_t>(rowCount) : 1,
                                              sizeof(int)));
     if (*classes == nullptr)
-        return 14;
+        return kOutOfMemory;
     for (int i = 0; i < rowCount; ++i) {
         const double v = svm.decisionValue(rows[i]);
         if (v > 0.0 || std::isnan(v))
