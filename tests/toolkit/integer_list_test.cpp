@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -67,6 +68,12 @@ TEST(IntegerList, FailuresGiveTheirCodes)
     std::string pipe = scratch.file("pipe");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(readIntegerList(pipe.c_str(), &values, &count), 15);
+    // A file too large for 32-bit counts is refused before any allocation
+    // (sparse, so it costs no disk space).
+    std::string huge = scratch.file("huge");
+    writeFile(huge, "1\n");
+    ASSERT_EQ(truncate(huge.c_str(), 3LL << 30), 0);
+    EXPECT_EQ(readIntegerList(huge.c_str(), &values, &count), 15);
     for (int preset : {1, -1, INT_MIN}) {
         count = preset;
         EXPECT_EQ(readIntegerList(good.c_str(), &values, &count), 21);
