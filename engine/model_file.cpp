@@ -408,32 +408,47 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
     return kResultSaved;
 }
 
+ModelReadResult readModelFile(const std::string& path, StandardSVM* svm)
+{
+    // An earlier model or training state goes first: the solver then holds
+    // exactly what the file describes.  Options, labels and the count at the
+    // upper bound are left as they are.
+    const int bound_count = svm->bound_support_count;
+    svm->clear();
+    svm->bound_support_count = bound_count;
+    try {
+        ModelFileContents model;
+        {
+            std::vector<unsigned char> bytes;
+            if (!readWholeFile(path, &bytes))
+                return ModelReadResult::CannotOpen;
+            const ModelReadResult parsed = parseModelFile(bytes.data(), bytes.size(), &model);
+            if (parsed != ModelReadResult::Loaded)
+                return parsed;
+        }
+        installModel(svm, model);
+        return ModelReadResult::Loaded;
+    } catch (const std::bad_alloc&) {
+        // A half-installed model is released whole: every pointer it set is
+        // either complete or still null.
+        svm->clear();
+        svm->bound_support_count = bound_count;
+        return ModelReadResult::OutOfMemory;
+    }
+}
+
 void StandardSVM::loadModel(const std::string& file)
 {
-    std::vector<unsigned char> bytes;
-    if (!readWholeFile(file, &bytes))
-        fatalExit(kStatusCannotOpen, kCannotOpenMessage);
-
-    ModelFileContents model;
-    switch (parseModelFile(bytes.data(), bytes.size(), &model)) {
+    switch (readModelFile(file, this)) {
     case ModelReadResult::Loaded:
-        break;
+        return;
+    case ModelReadResult::CannotOpen:
+        fatalExit(kStatusCannotOpen, kCannotOpenMessage);
     case ModelReadResult::UnknownKernel:
         fatalExit(kStatusUnknownKernel, kUnknownKernelMessage);
     case ModelReadResult::Corrupted:
         fatalExit(kStatusCorrupted, kCorruptedMessage);
-    }
-    bytes = std::vector<unsigned char>();
-
-    // An earlier model or training state goes first: the solver then holds
-    // exactly what the file describes.  Options, labels and the count at the
-    // upper bound are left as they are.
-    const int bound_count = bound_support_count;
-    clear();
-    bound_support_count = bound_count;
-    try {
-        installModel(this, model);
-    } catch (const std::bad_alloc&) {
+    case ModelReadResult::OutOfMemory:
         fatalExit(kStatusOutOfMemory, kOutOfMemoryMessage);
     }
 }

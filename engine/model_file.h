@@ -35,6 +35,8 @@ enum class ModelReadResult {
     Loaded,
     Corrupted,      // truncated, an impossible count, or a line without its end
     UnknownKernel,  // a kernel type outside 0 to 4
+    CannotOpen,     // the file cannot be opened or read (readModelFile only)
+    OutOfMemory,    // the model does not fit in memory (readModelFile only)
 };
 
 // Everything a model file holds, in file order.  Sparse rows are stored
@@ -60,3 +62,10 @@ struct ModelFileContents {
 // nothing is allocated that the bytes present could not fill.
 ModelReadResult parseModelFile(const unsigned char* data, std::size_t size,
                                ModelFileContents* model);
+
+class StandardSVM;
+
+// Reads the model file at path into svm, releasing what svm held before, and
+// reports instead of ending the process: StandardSVM::loadModel is this plus
+// the process exits.  On any result but Loaded svm holds no model.
+ModelReadResult readModelFile(const std::string& path, StandardSVM* svm);

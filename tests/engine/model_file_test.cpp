@@ -565,7 +565,7 @@ TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
         std::string message;
     } cases[] = {
         {dir.file("missing.model"), 18, cannot_open},
-        {dir.path(), 18, cannot_open},
+        {dir.path(), 18, cannot_open},  // opens, but cannot be read
         {kModels + "kernel_type_5.model", 24, unknown_kernel},
         {kModels + "kernel_type_negative.model", 24, unknown_kernel},
         {kModels + "empty.model", 20, corrupted},
@@ -594,6 +594,16 @@ TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
         });
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.output, "before\n" + c.message);
+
+        // The core underneath reports the same refusal and leaves no model.
+        const ModelReadResult expected = c.status == 18   ? ModelReadResult::CannotOpen
+                                         : c.status == 24 ? ModelReadResult::UnknownKernel
+                                                          : ModelReadResult::Corrupted;
+        StandardSVM svm;
+        svm.loadModel(kModels + "worked_linear.model");
+        EXPECT_EQ(readModelFile(c.path, &svm), expected);
+        EXPECT_FALSE(svm.model_ready);
+        EXPECT_EQ(svm.support_count, 0);
     }
     // The well-formed file beside them loads.
     EXPECT_EQ(runInChild([] {
