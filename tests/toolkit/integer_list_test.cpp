@@ -72,7 +72,7 @@ TEST(IntegerList, FailuresGiveTheirCodes)
     // (sparse, so it costs no disk space).
     std::string huge = scratch.file("huge");
     writeFile(huge, "1\n");
-    ASSERT_EQ(truncate(huge.c_str(), 3LL << 30), 0);
+    ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(INT_MAX)), 0);
     EXPECT_EQ(readIntegerList(huge.c_str(), &values, &count), 15);
     for (int preset : {1, -1, INT_MIN}) {
         count = preset;
