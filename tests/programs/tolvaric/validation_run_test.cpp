@@ -276,6 +276,23 @@ TEST_F(TolvaricRun, ExistingCaseFolderStopsTheRunBeforeAnyTraining)
     EXPECT_FALSE(fileExists(dir.file("stats.txt")));
 }
 
+TEST_F(TolvaricRun, UnsolvableCaseStillAdvancesTheBarByEveryEntry)
+{
+    // The first case stops at its first of two entries; the second case
+    // cannot make its folder.  By then the bar has counted two steps of six,
+    // eight marks each.
+    writeSmallFixture();
+    ASSERT_EQ(mkdir(dir.file("LeaveOut_N1").c_str(), 0700), 0);
+    const auto result = run({"expr.txt", "index.txt", "stats.txt", "-user", "selection.txt"});
+    EXPECT_EQ(result.status, 25);
+    const std::string bar = kBarStart + std::string(16, '>');
+    EXPECT_EQ(result.output, bar + "\n    Error! Cannot create the output folder.\n");
+    EXPECT_EQ(readFile(dir.file("Progress.txt")), bar);
+    EXPECT_EQ(readFile(dir.file("LeaveOut_P/errors.note")),
+              "#Genes\t#Err\tFP\tFN\tSVM Value\n"
+              "2\tCannot Solve! Aborting this LOO Case.\n");
+}
+
 TEST_F(TolvaricRun, CaseFolderNamesThatCannotBeMadeEndTheRun)
 {
     // A '/' would reach outside the working directory; two names that map
