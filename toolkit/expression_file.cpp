@@ -46,6 +46,88 @@ bool isControlRow(const char* name)
     return std::strncmp(name, "AFFX-", 5) == 0;
 }
 
+// Samples: one per run of tabs in the header line [begin, headerEnd).
+int countSamples(const char* begin, const char* headerEnd, bool* lastSeparatorUnnamed)
+{
+    int separators = 0;
+    for (const char* p = begin; p < headerEnd;) {
+        if (*p != '\t') {
+            ++p;
+            continue;
+        }
+        while (p < headerEnd && *p == '\t')
+            ++p;
+        ++separators;
+        *lastSeparatorUnnamed = p == headerEnd;
+    }
+    return separators;
+}
+
+// Each sample is named by the text after its separator; a separator that
+// ends the header has no name and leaves its entry null.
+ErrorCode copySampleNames(const char* begin, const char* headerEnd, int samples, char*** names)
+{
+    *names = static_cast<char**>(std::calloc(samples > 0 ? samples : 1, sizeof(char*)));
+    if (*names == nullptr)
+        return kOutOfMemory;
+    int j = 0;
+    for (const char* p = begin; p < headerEnd && j < samples;) {
+        if (*p != '\t') {
+            ++p;
+            continue;
+        }
+        while (p < headerEnd && *p == '\t')
+            ++p;
+        if (p == headerEnd)
+            break;
+        const char* nameEnd = p;
+        while (nameEnd < headerEnd && *nameEnd != '\t')
+            ++nameEnd;
+        (*names)[j] = copyName(p, nameEnd);
+        if ((*names)[j] == nullptr)
+            return kOutOfMemory;
+        ++j;
+        p = nameEnd;
+    }
+    return kSuccess;
+}
+
+struct BodyShape {
+    std::int64_t rows = 0;   // runs of line ends
+    std::int64_t cells = 0;  // runs of bytes between separators and line ends
+};
+
+// Splits the body in place: separators and line ends become NUL, one row
+// per run of line ends.  The cells are counted as well, so that a file that
+// cannot hold the rows its line count announces is refused before the
+// matrix is allocated.
+BodyShape splitBody(char* body, const char* end)
+{
+    BodyShape shape;
+    bool inLineEnd = false;
+    bool inCell = false;
+    for (char* p = body; p < end; ++p) {
+        char c = *p;
+        if (isLineEnd(c)) {
+            if (!inLineEnd)
+                ++shape.rows;
+            inLineEnd = true;
+            inCell = false;
+            *p = '\0';
+        } else {
+            inLineEnd = false;
+            if (c == '\t' || c == '\0') {
+                inCell = false;
+                *p = '\0';
+            } else if (!inCell) {
+                inCell = true;
+                ++shape.cells;
+            }
+        }
+    }
+    return shape;
+}
+
 }  // namespace
 
 ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNames,
@@ -75,86 +157,26 @@ ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNam
     if (*sampleCount != 0)
         return kDataFileCorrupted;
 
-    // Samples: one per run of tabs in the header, each named by the text
-    // that follows it.
-    int separators = 0;
     bool lastSeparatorUnnamed = false;
-    for (char* p = begin; p < headerEnd;) {
-        if (*p != '\t') {
-            ++p;
-            continue;
-        }
-        while (p < headerEnd && *p == '\t')
-            ++p;
-        ++separators;
-        lastSeparatorUnnamed = p == headerEnd;
-    }
-    *sampleCount = separators;
-
+    const int samples = countSamples(begin, headerEnd, &lastSeparatorUnnamed);
+    *sampleCount = samples;
     if (sampleNames != nullptr) {
-        *sampleNames = static_cast<char**>(std::calloc(separators > 0 ? separators : 1, sizeof(char*)));
-        if (*sampleNames == nullptr)
-            return kOutOfMemory;
-        int j = 0;
-        for (char* p = begin; p < headerEnd && j < separators;) {
-            if (*p != '\t') {
-                ++p;
-                continue;
-            }
-            while (p < headerEnd && *p == '\t')
-                ++p;
-            if (p == headerEnd)
-                break;
-            char* nameEnd = p;
-            while (nameEnd < headerEnd && *nameEnd != '\t')
-                ++nameEnd;
-            (*sampleNames)[j] = copyName(p, nameEnd);
-            if ((*sampleNames)[j] == nullptr)
-                return kOutOfMemory;
-            ++j;
-            p = nameEnd;
-        }
+        if (ErrorCode code = copySampleNames(begin, headerEnd, samples, sampleNames))
+            return code;
     }
     if (lastSeparatorUnnamed)
         return kDataFileCorrupted;
 
-    // Split the body in place: separators and line ends become NUL, one row
-    // per run of line ends.  Count the cells as well, so that a file that
-    // cannot hold the rows its line count announces is refused before the
-    // matrix is allocated.
-    std::int64_t rows = 0;
-    std::int64_t cells = 0;
-    bool inLineEnd = false;
-    bool inCell = false;
-    for (char* p = body; p < end; ++p) {
-        char c = *p;
-        if (isLineEnd(c)) {
-            if (!inLineEnd)
-                ++rows;
-            inLineEnd = true;
-            inCell = false;
-            *p = '\0';
-        } else {
-            inLineEnd = false;
-            if (c == '\t' || c == '\0') {
-                inCell = false;
-                *p = '\0';
-            } else if (!inCell) {
-                inCell = true;
-                ++cells;
-            }
-        }
-    }
-    *geneCount = static_cast<int>(rows);
+    const BodyShape shape = splitBody(body, end);
+    *geneCount = static_cast<int>(shape.rows);
     const int genes = *geneCount;
-    const int samples = separators;
 
     // The walk may run out of cells only right after the last value of the
     // last row, so with no samples one cell more than the names is needed.
-    std::int64_t needed = rows * (1 + static_cast<std::int64_t>(samples));
+    std::int64_t needed = shape.rows * (1 + static_cast<std::int64_t>(samples));
     if (samples == 0)
         ++needed;
-    if (cells == 0 || cells < needed)
+    if (shape.cells == 0 || shape.cells < needed)
         return kDataFileCorrupted;
 
     if (data != nullptr) {
