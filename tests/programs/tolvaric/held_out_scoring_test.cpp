@@ -105,13 +105,29 @@ TEST(HeldOutScoring, FlagsFollowTheSignOfValueTimesLabel)
     EXPECT_EQ(again.error, 0);
 }
 
-TEST(HeldOutScoringDeathTest, ModelFileThatCannotBeOpenedEndsTheProcess)
+TEST(HeldOutScoringDeathTest, UnreadableModelFilesEndTheProcess)
 {
-    double sample[1] = {0.0};
-    int fp = 0, fn = 0, error = 0;
-    double value = 0.0;
-    EXPECT_EXIT(scoreHeldOutSample("/nonexistent/1g.model", sample, 1, &fp, &fn, &error, &value),
-                ::testing::ExitedWithCode(18), "");
+    ScratchDir dir;
+    std::string unknownKernel = linearModelFile();
+    const size_t kernelAt = unknownKernel.find("# 0 at C\n") + 9 + 2;
+    unknownKernel[kernelAt] = 7;
+    writeFile(dir.file("kernel.model"), unknownKernel);
+    const std::string whole = linearModelFile();
+    writeFile(dir.file("short.model"), whole.substr(0, whole.size() - 4));
+
+    const std::pair<std::string, int> cases[] = {
+        {dir.file("missing/1g.model"), 18},
+        {dir.file("short.model"), 20},
+        {dir.file("kernel.model"), 24},
+    };
+    for (const auto& c : cases) {
+        double sample[2] = {0.0, 0.0};
+        int fp = 0, fn = 0, error = 0;
+        double value = 0.0;
+        EXPECT_EXIT(scoreHeldOutSample(c.first.c_str(), sample, 1, &fp, &fn, &error, &value),
+                    ::testing::ExitedWithCode(c.second), "")
+            << c.first;
+    }
 }
 
 }  // namespace
