@@ -76,7 +76,8 @@ public:
         if (binary_) {
             unsigned char bytes[4];
             std::int32_t field = 0;
-            if (!readBlock(bytes, sizeof bytes) || !ByteReader(bytes, sizeof bytes).readInt32(field))
+            if (!readBlock(bytes, sizeof bytes) ||
+                !ByteReader(bytes, sizeof bytes).readInt32(field))
                 return false;
             value = field;
             return true;

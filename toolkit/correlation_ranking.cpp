@@ -21,7 +21,8 @@ void pearsonCorrelation(double* x, double* y, int count, double* r)
         sumXY += x[k] * y[k];
     }
     double n = count;
-    *r = (sumXY - sumX * sumY / n) / std::sqrt((sumXX - sumX * sumX / n) * (sumYY - sumY * sumY / n));
+    *r = (sumXY - sumX * sumY / n) /
+         std::sqrt((sumXX - sumX * sumX / n) * (sumYY - sumY * sumY / n));
 }
 
 ErrorCode correlateGenes(int n, double** rows, double* labels, int rowCount,

@@ -379,7 +379,8 @@ TEST(ExampleMatrixFile, ReaderRowLimit)
         writeDense(dir.file("d"), dense, binary, 0, true);
         writeSparse(dir.file("s"), sparse, binary, 0, true);
         for (const auto& limit : limits) {
-            SCOPED_TRACE("max_rows " + std::to_string(limit.maxRows) + (binary ? " binary" : " text"));
+            SCOPED_TRACE("max_rows " + std::to_string(limit.maxRows) +
+                         (binary ? " binary" : " text"));
             DenseRead d = readDense(dir.file("d"), binary, limit.maxRows, true);
             ASSERT_EQ(limit.expectedRows, d.matrix.rows.size());
             for (std::size_t r = 0; r < limit.expectedRows; ++r) {
@@ -475,8 +476,9 @@ TEST(ExampleMatrixFile, EmptyMatrixIsTheHeaderAlone)
             SCOPED_TRACE(std::string(binary ? "binary" : "text") + (hasTarget ? " targets" : ""));
             int headerCols = hasTarget ? 4 : 3;
             writeDense(dir.file("d"), dense, binary, 0, hasTarget);
-            EXPECT_EQ(binary ? le32(0) + le32(headerCols) : "0 " + std::to_string(headerCols) + "\n",
-                      readFile(dir.file("d")));
+            std::string header =
+                binary ? le32(0) + le32(headerCols) : "0 " + std::to_string(headerCols) + "\n";
+            EXPECT_EQ(header, readFile(dir.file("d")));
             DenseRead d = readDense(dir.file("d"), binary, 0, hasTarget);
             EXPECT_FALSE(d.rowsNull);
             EXPECT_EQ(!hasTarget, d.targetsNull);
@@ -692,8 +694,8 @@ TEST(ExampleMatrixFile, FileFailuresEndTheProcessWithAMessage)
                                      c, true, 0, false);
          },
          20},
-        {"dense writer", [&] { writeExampleMatrix(unwritable, nullptr, nullptr, 0, 1, false, 0, false); },
-         19},
+        {"dense writer",
+         [&] { writeExampleMatrix(unwritable, nullptr, nullptr, 0, 1, false, 0, false); }, 19},
         {"sparse writer",
          [&] { writeSparseExampleMatrix(unwritable, nullptr, nullptr, 0, 1, true, 0, true); }, 19},
     };

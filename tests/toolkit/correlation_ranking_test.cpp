@@ -131,10 +131,11 @@ TEST(RankGenesByCorrelation, ExchangeSortOrders)
                                             &weightData));
         EXPECT_EQ(c.order, order);
         for (int i = 0; i < n; ++i) {
-            if (std::isnan(c.sortedScores[i]))
+            if (std::isnan(c.sortedScores[i])) {
                 EXPECT_TRUE(std::isnan(weights[i]));
-            else
+            } else {
                 EXPECT_DOUBLE_EQ(c.sortedScores[i], weights[i]);
+            }
             EXPECT_EQ(10.0 * order[i], extra[i]);
             for (std::size_t j = 0; j < kLabels.size(); ++j)
                 EXPECT_EQ(values[j][order[i]], m.rows[j][i]);
