@@ -22,49 +22,88 @@ Cache::Cache(SVM* owner, double megabytes)
     n_lines = static_cast<int>(quotient);
 
     variable_storage_.assign(static_cast<size_t>(l), nullptr);
-    line_storage_.resize(static_cast<size_t>(n_lines));
     line_of_variable = variable_storage_.data();
-    lines = line_storage_.data();
-    first_line = lines;
 
-    // One zero-filled block for every row: the system maps its pages only
-    // when a miss first writes a row, so unused lines cost no memory.
     const size_t row_values = static_cast<size_t>(l);
     row_block_.reset(static_cast<double*>(
         std::calloc(static_cast<size_t>(n_lines) * row_values, sizeof(double))));
-    if (!row_block_)
+    line_block_.reset(static_cast<CacheNode*>(
+        std::calloc(static_cast<size_t>(n_lines), sizeof(CacheNode))));
+    if (!row_block_ || !line_block_)
         throw std::bad_alloc();
+    lines = line_block_.get();
+    first_line = lines;
 
-    double* block = row_block_.get();
-    for (int k = 0; k < n_lines; ++k) {
-        CacheNode& node = lines[k];
-        node.row = block + static_cast<size_t>(k) * row_values;
-        node.index = -1;
-        node.prev = &lines[k == 0 ? n_lines - 1 : k - 1];
-        node.next = &lines[k == n_lines - 1 ? 0 : k + 1];
-    }
+    // The first line and the last (the least recently used) are set up; the
+    // lines between them wait as the unused run.
+    const int last = n_lines - 1;
+    setUpLine(0, &lines[last], &lines[1]);
+    setUpLine(last, &lines[last - 1], &lines[0]);
+    unused_end_ = last;
+    before_unused_ = &lines[0];
+    after_unused_ = &lines[last];
 }
 
 Cache::~Cache() = default;
+
+bool Cache::unused(const CacheNode* line) const
+{
+    return line >= lines + 1 && line < lines + unused_end_;
+}
+
+void Cache::setUpLine(int k, CacheNode* prev, CacheNode* next)
+{
+    CacheNode& line = lines[k];
+    line.row = row_block_.get() + static_cast<size_t>(k) * static_cast<size_t>(variable_count);
+    line.index = -1;
+    line.prev = prev;
+    line.next = next;
+}
+
+// Keeps first_line->prev a line with its true fields: when it is still in
+// the unused run it is the run's top line, which is set up here.
+void Cache::setUpLeastRecent()
+{
+    if (!unused(first_line->prev))
+        return;
+    const int k = unused_end_ - 1;
+    setUpLine(k, k > 1 ? &lines[k - 1] : before_unused_, after_unused_);
+    unused_end_ = k;
+    after_unused_ = &lines[k];
+}
 
 double* Cache::getRow(int i)
 {
     CacheNode* line = line_of_variable[i];
     if (line != nullptr) {
         if (line != first_line) {
-            line->prev->next = line->next;
-            line->next->prev = line->prev;
-            CacheNode* last = first_line->prev;
-            line->prev = last;
-            line->next = first_line;
-            last->next = line;
-            first_line->prev = line;
+            if (line != first_line->prev) {
+                CacheNode* prev = line->prev;
+                CacheNode* next = line->next;
+                // Unlink; a neighbour in the unused run keeps its implicit
+                // links, and the run's boundary moves instead.
+                if (unused(prev))
+                    after_unused_ = next;
+                else
+                    prev->next = next;
+                if (unused(next))
+                    before_unused_ = prev;
+                else
+                    next->prev = prev;
+                CacheNode* last = first_line->prev;
+                line->prev = last;
+                line->next = first_line;
+                last->next = line;
+                first_line->prev = line;
+            }
             first_line = line;
+            setUpLeastRecent();
         }
         return line->row;
     }
     line = first_line->prev;
     first_line = line;
+    setUpLeastRecent();
     if (line->index != -1)
         line_of_variable[line->index] = nullptr;
     line_of_variable[i] = line;
@@ -75,11 +114,9 @@ double* Cache::getRow(int i)
 
 void Cache::clear()
 {
-    CacheNode* line = first_line;
-    for (int k = 0; k < n_lines; ++k) {
-        line->index = -1;
-        line = line->next;
-    }
+    for (int k = 0; k < n_lines; ++k)
+        if (!unused(&lines[k]))
+            lines[k].index = -1;
     for (int k = 0; k < variable_count; ++k)
         line_of_variable[k] = nullptr;
 }

@@ -18,9 +18,16 @@ struct CacheNode {
 
 // Rows of Q kept in a fixed memory budget, handed out in least-recently-used
 // order.  n_lines = megabytes * 1048576 / (variable_count * 8); fewer than two
-// lines end the process.  All rows are reserved at construction as one
-// zero-filled block that the system maps lazily; a row is first written when a
-// miss fills it, so the budget costs memory only for the rows actually used.
+// lines end the process.
+//
+// The budget is reserved at construction, but touched only as rows are used:
+// rows and lines live in zero-filled blocks that the system maps lazily, and
+// a line is set up the first time a miss reaches it.  The lines never used
+// form one run of the ring, lines[1 .. unused_end_), in ascending order; every
+// line outside that run, first_line and first_line->prev always among them,
+// holds its true fields, so the ring reads as if all lines had been built at
+// construction.  A fresh cache thus still hands out the last line of the
+// array first, then the one before it, and so on.
 class Cache {
 public:
     Cache(SVM* svm, double megabytes);
@@ -46,18 +53,24 @@ public:
     Kernel* kernel = nullptr;
 
 protected:
-    // Kernel values K(i, k) into row[k] for the entries to fill: every k below
-    // `count` when the solver reads full rows, else its active variables.
-    // Returns the active list (null for a full row) and its length in *count.
+    // The entries to fill: every k below *count when the solver reads full
+    // rows (null is returned), else its active variables.
     const int* columnsToFill(int* count) const;
 
 private:
     struct FreeDeleter {
-        void operator()(double* block) const { std::free(block); }
+        void operator()(void* block) const { std::free(block); }
     };
+    bool unused(const CacheNode* line) const;
+    void setUpLine(int k, CacheNode* prev, CacheNode* next);
+    void setUpLeastRecent();
+
     std::unique_ptr<double, FreeDeleter> row_block_;
-    std::vector<CacheNode> line_storage_;
+    std::unique_ptr<CacheNode, FreeDeleter> line_block_;
     std::vector<CacheNode*> variable_storage_;
+    int unused_end_ = 1;                    // lines[1 .. unused_end_) never used
+    CacheNode* before_unused_ = nullptr;    // its next is lines + 1
+    CacheNode* after_unused_ = nullptr;     // its prev is lines + unused_end_ - 1
 };
 
 // Q_ik = labels_i * labels_k * K(i, k).

@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "kernel.h"
@@ -94,40 +97,79 @@ TEST(CacheTest, LeastRecentlyUsedLineIsTakenOnAMiss)
     EXPECT_EQ(cache.computed.back(), 0);
 }
 
+// The ring as the plain list of every line from the most to the least
+// recently used; a miss takes the last and moves it to the front.
+struct RingModel {
+    std::vector<int> order;
+    std::vector<int> line_variable;
+    std::map<int, int> line_of;
+
+    explicit RingModel(int lines) : line_variable(static_cast<size_t>(lines), -1)
+    {
+        for (int k = 0; k < lines; ++k)
+            order.push_back(k);
+    }
+    int lookup(int i, bool* hit)
+    {
+        auto found = line_of.find(i);
+        *hit = found != line_of.end();
+        int line = *hit ? found->second : order.back();
+        order.erase(std::find(order.begin(), order.end(), line));
+        order.insert(order.begin(), line);
+        if (!*hit) {
+            if (line_variable[line] != -1)
+                line_of.erase(line_variable[line]);
+            line_variable[line] = i;
+            line_of[i] = line;
+        }
+        return line;
+    }
+};
+
 TEST(CacheTest, RingKeepsRecencyOrderOverManyLookups)
 {
-    StandardSVM svm;
-    svm.variable_count = 6;
-    RecordingCache cache(&svm, budgetFor(4, 6));
-    ASSERT_EQ(cache.n_lines, 4);
-    const int order[] = {0, 1, 2, 3, 1, 4, 0, 2, 5, 1};
-    std::vector<int> recency;  // most recent first, a model of the cache
-    std::vector<int> expected_computed;
-    for (int i : order) {
-        bool cached = false;
-        for (size_t p = 0; p < recency.size(); ++p) {
-            if (recency[p] == i) {
-                recency.erase(recency.begin() + static_cast<long>(p));
-                cached = true;
+    struct Case {
+        int lines;
+        int variables;
+        int lookups;
+    } cases[] = {{2, 5, 300}, {3, 4, 300}, {4, 6, 400}, {9, 6, 400}, {40, 30, 2000}, {64, 200, 3000}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        StandardSVM svm;
+        svm.variable_count = c.variables;
+        RecordingCache cache(&svm, budgetFor(c.lines, c.variables));
+        ASSERT_EQ(cache.n_lines, c.lines);
+        RingModel model(c.lines);
+        std::vector<int> expected_computed;
+        std::uniform_int_distribution<int> pick(0, c.variables - 1);
+        int recent = 0;
+        for (int step = 0; step < c.lookups; ++step) {
+            // Favour recently used variables so that hits happen anywhere
+            // in the ring, next to the unused lines as well.
+            const int i = step % 3 == 0 ? recent : pick(random);
+            bool hit = false;
+            const int line = model.lookup(i, &hit);
+            if (!hit)
+                expected_computed.push_back(i);
+            const double* row = cache.getRow(i);
+            ASSERT_EQ(row, cache.lines[line].row) << "lines " << c.lines << " step " << step;
+            ASSERT_EQ(cache.first_line, &cache.lines[model.order.front()]);
+            ASSERT_EQ(cache.first_line->prev, &cache.lines[model.order.back()]);
+            ASSERT_EQ(cache.first_line->prev->index, model.line_variable[model.order.back()]);
+            ASSERT_EQ(row[0], i);
+            recent = step % 2 == 0 ? i : recent;
+        }
+        EXPECT_EQ(cache.computed, expected_computed);
+        // The lines in use, walked from the most recent on, in model order.
+        CacheNode* walk = cache.first_line;
+        for (int line : model.order) {
+            if (model.line_variable[line] == -1)
                 break;
-            }
+            EXPECT_EQ(walk, &cache.lines[line]);
+            EXPECT_EQ(walk->next->prev, walk);
+            walk = walk->next;
         }
-        if (!cached) {
-            expected_computed.push_back(i);
-            if (recency.size() == 4)
-                recency.pop_back();
-        }
-        recency.insert(recency.begin(), i);
-        cache.getRow(i);
     }
-    EXPECT_EQ(cache.computed, expected_computed);
-    CacheNode* line = cache.first_line;
-    for (int variable : recency) {
-        EXPECT_EQ(line->index, variable);
-        EXPECT_EQ(line->next->prev, line);
-        line = line->next;
-    }
-    EXPECT_EQ(line, cache.first_line);
 }
 
 // Four examples in two dimensions for the linear kernel.
