@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,8 +99,9 @@ std::vector<std::vector<TableRow>> parseTables(const std::string& stats, int ste
     std::istringstream in(stats);
     std::string line;
     std::getline(in, line);
-    EXPECT_TRUE(std::regex_match(line, std::regex("Seed : [0-9]+"))) << line;
-    const std::regex row("\t\t([0-9]+) genes\t([-0-9.a-z]+)\t([-0-9.a-z]+)\t([-0-9.a-z]+)\t([0-9]+)");
+    unsigned seed = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), "Seed : %u", &seed), 1) << line;
+    EXPECT_EQ(line, "Seed : " + std::to_string(seed));
     for (int p = 0; std::getline(in, line); ++p) {
         EXPECT_EQ(line, "");
         std::getline(in, line);
@@ -113,22 +113,22 @@ std::vector<std::vector<TableRow>> parseTables(const std::string& stats, int ste
         tables.emplace_back();
         for (int j = 0; j < stepCount; ++j) {
             std::getline(in, line);
-            std::smatch m;
-            if (!std::regex_match(line, m, row)) {
+            TableRow row{};
+            if (std::sscanf(line.c_str(), "\t\t%d genes\t%lf\t%lf\t%lf\t%d", &row.genes,
+                            &row.cvErr, &row.posErr, &row.negErr, &row.votes) != 5) {
                 ADD_FAILURE() << "row out of layout: " << line;
                 return tables;
             }
-            tables.back().push_back({std::stoi(m[1]), std::strtod(m[2].str().c_str(), nullptr),
-                                     std::strtod(m[3].str().c_str(), nullptr),
-                                     std::strtod(m[4].str().c_str(), nullptr), std::stoi(m[5])});
-            // The three rates are counts over the votes, printed with six decimals.
-            const int votes = std::stoi(m[5]);
-            const long fp = std::lround(tables.back().back().posErr * votes);
-            const long fn = std::lround(tables.back().back().negErr * votes);
+            tables.back().push_back(row);
+            // The three rates are counts over the votes, printed with six
+            // decimals: printing them again from the counts gives the line.
+            const long fp = std::lround(row.posErr * row.votes);
+            const long fn = std::lround(row.negErr * row.votes);
             char expected[128];
-            std::snprintf(expected, sizeof expected, "\t\t%s genes\t%lf\t%lf\t%lf\t%d",
-                          m[1].str().c_str(), static_cast<double>(fp + fn) / votes,
-                          static_cast<double>(fp) / votes, static_cast<double>(fn) / votes, votes);
+            std::snprintf(expected, sizeof expected, "\t\t%d genes\t%lf\t%lf\t%lf\t%d", row.genes,
+                          static_cast<double>(fp + fn) / row.votes,
+                          static_cast<double>(fp) / row.votes, static_cast<double>(fn) / row.votes,
+                          row.votes);
             EXPECT_EQ(line, expected);
         }
     }
