@@ -6,14 +6,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <ios>
-#include <limits>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -201,8 +199,9 @@ private:
     std::string token_;
 };
 
-// An open example-matrix file.  A stream whose size cannot be found (a pipe)
-// is read into memory first, so that its size is known all the same.
+// An open example-matrix file.  A stream whose size cannot be found (a pipe,
+// or a special file that reports none) is read into memory first, so that
+// its size is known all the same.
 class MatrixFile {
 public:
     MatrixFile(const std::string& file_name, bool binary)
@@ -216,7 +215,7 @@ public:
         std::streamoff size = -1;
         if (file_.seekg(0, std::ios::end))
             size = file_.tellg();
-        if (size >= 0 && file_.seekg(0, std::ios::beg)) {
+        if (size > 0 && file_.seekg(0, std::ios::beg)) {
             source_ = std::make_unique<MatrixSource>(*file_.rdbuf(),
                                                      static_cast<std::uint64_t>(size), binary);
             return;
