@@ -596,6 +596,8 @@ TEST(ExampleMatrixFile, MalformedFilesAreRefusedWithNothingHandedOut)
         {"binary_absurd_cols.bin", false, true, false},
         {"binary_min_cols_with_target.bin", false, true, true},
         {"binary_missing_target.bin", false, true, true},
+        // Rows that take no bytes at all could be any number.
+        {"binary_rows_without_values.bin", false, true, false},
         {"binary_sparse_negative_entries.bin", true, true, false},
         {"binary_sparse_absurd_entries.bin", true, true, false},
         {"binary_sparse_truncated_entry.bin", true, true, false},
