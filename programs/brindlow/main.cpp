@@ -89,8 +89,8 @@ int main(int argc, char** argv)
         code = buildSchedule(geneCount, algorithm, selectionFile, parameter, &schedule,
                              &stepCount);
     if (code == 0) {
-        tally = static_cast<GeneCountStats*>(
-            std::calloc(stepCount > 0 ? static_cast<size_t>(stepCount) : 1, sizeof(GeneCountStats)));
+        const size_t records = stepCount > 0 ? static_cast<size_t>(stepCount) : 1;
+        tally = static_cast<GeneCountStats*>(std::calloc(records, sizeof(GeneCountStats)));
         if (tally == nullptr)
             code = 14;
     }

@@ -107,7 +107,10 @@ ErrorCode runPermutationCase(const PermutationData& data, int* shuffledLabels, i
     return 0;
 }
 
-ErrorCode writeSeedLine(int fd, uint32_t seed) { return writeFormattedLine(fd, "Seed : %u\n", seed); }
+ErrorCode writeSeedLine(int fd, uint32_t seed)
+{
+    return writeFormattedLine(fd, "Seed : %u\n", seed);
+}
 
 ErrorCode writePermutationHeader(int fd, int permutation)
 {
@@ -121,11 +124,12 @@ ErrorCode writePermutationTable(int fd, GeneCountStats* tally, int stepCount)
         code = writeFormattedLine(fd, "\t\t#Genes\tCVErr\tPosErr\tNegErr\tNbVote\n");
     for (int j = 0; j < stepCount && code == 0; ++j) {
         GeneCountStats& entry = tally[j];
+        // An entry without votes prints 0/0 as the C library prints it.
         const double votes = entry.votes;
+        const double errors = static_cast<double>(entry.falsePositives + entry.falseNegatives);
         code = writeFormattedLine(fd, "\t\t%d genes\t%lf\t%lf\t%lf\t%d\n", entry.genes,
-                                  static_cast<double>(entry.falsePositives + entry.falseNegatives) / votes,
-                                  entry.falsePositives / votes, entry.falseNegatives / votes,
-                                  entry.votes);
+                                  errors / votes, entry.falsePositives / votes,
+                                  entry.falseNegatives / votes, entry.votes);
         entry = GeneCountStats{0, 0, 0, 0};
     }
     return code;
