@@ -127,6 +127,24 @@ TEST(TrainerFailures, TrainingWithoutSolutionKeepsTheProgressFile)
     EXPECT_EQ(mirror, result.output.substr(0, result.output.size() - sizeof kMessage22 + 1));
 }
 
+// A selection file that ends in a count of 0: the third step has no gene to
+// train on and finds no solution; the first two steps' files remain.
+TEST(TrainerFailures, NoSolutionInTheThirdStepKeepsEarlierSteps)
+{
+    ScratchDir dir;
+    small_data_set::write(dir.path());
+    writeFile(dir.file("counts.txt"), "25\n0\n20\n");
+    const auto result =
+        runProgram(KESTRANE_BIN, {"expression.txt", "index.txt", "-user", "counts.txt"}, dir.path());
+    EXPECT_EQ(result.status, 22);
+    expectOpenBarThenMessage(result.output, kMessage22);
+    EXPECT_EQ(listFiles(dir.path()),
+              withInputs({"20g.genes", "20g.model", "20g.sort", "25g.genes", "25g.model",
+                          "25g.sort", "Progress.txt", "counts.txt"}));
+    const std::string mirror = readFile(dir.file("Progress.txt"));
+    EXPECT_EQ(mirror, result.output.substr(0, result.output.size() - sizeof kMessage22 + 1));
+}
+
 // A failure in the third step keeps every file of the first two steps.
 TEST(TrainerFailures, FailureInTheThirdStepKeepsEarlierSteps)
 {
