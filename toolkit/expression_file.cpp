@@ -139,11 +139,21 @@ ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNam
     WholeFile file;
     if (ErrorCode code = file.read(path))
         return code;
-    char* const begin = file.begin();
-    char* const end = file.end();
+    return parseExpressionFile(file.begin(), file.size() + 1, data, sampleNames, geneNames,
+                               sampleCount, geneCount);
+}
 
-    // The header runs to the first line end; the added line feed guarantees
-    // there is one.
+ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
+                              char*** sampleNames, char*** geneNames, int* sampleCount,
+                              int* geneCount)
+{
+    if (bytes == nullptr || length == 0 || !isLineEnd(bytes[length - 1]) ||
+        sampleCount == nullptr || geneCount == nullptr)
+        return kInternalError;
+    char* const begin = bytes;
+    char* const end = bytes + length;
+
+    // The header runs to the first line end; the text ends with one.
     char* headerEnd = begin;
     while (!isLineEnd(*headerEnd))
         ++headerEnd;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "error_messages.h"
 
 // Reader of the kestrane2 expression file: a header line whose first cell
@@ -19,6 +21,15 @@
 // left handed out, sized by the counts reported, unfilled entries null.
 ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNames,
                              char*** geneNames, int* sampleCount, int* geneCount);
+
+// The reader's parsing step on a file's bytes already in memory: `length`
+// bytes at `bytes` that end with a CR or LF (readExpressionFile adds a line
+// feed to the file's bytes).  The bytes are split in place.  The outputs and
+// results are those of readExpressionFile, but for 18 and 15; 17 also for a
+// null or empty buffer or one without its final line end.
+ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
+                              char*** sampleNames, char*** geneNames, int* sampleCount,
+                              int* geneCount);
 
 // Frees the label vector, the matrix rows and row array, the sample names
 // and their array, the gene names and their array, in that order, setting

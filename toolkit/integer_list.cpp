@@ -13,8 +13,16 @@ ErrorCode readIntegerList(const char* path, int** values, int* count)
     WholeFile file;
     if (ErrorCode code = file.read(path))
         return code;
-    char* const begin = file.begin();
-    char* const end = file.end();
+    return parseIntegerList(file.begin(), file.size() + 1, values, count);
+}
+
+ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* count)
+{
+    if (bytes == nullptr || length == 0 || (bytes[length - 1] != '\r' && bytes[length - 1] != '\n') ||
+        values == nullptr || count == nullptr)
+        return kInternalError;
+    char* const begin = bytes;
+    char* const end = bytes + length;
 
     // A count that is not 0 on entry asks for lines the file does not hold;
     // refusing it here keeps a negative or huge count away from the
