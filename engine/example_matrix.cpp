@@ -312,19 +312,25 @@ std::uint64_t minimumRowBytes(const MatrixSource& source, bool dense, int column
     return bytes > 0 ? bytes : 1;
 }
 
+// A file's whole content held by the caller, read in place.
+class MemoryBuffer : public std::streambuf {
+public:
+    MemoryBuffer(const char* data, std::size_t size)
+    {
+        char* begin = const_cast<char*>(data);
+        setg(begin, begin, begin + size);
+    }
+};
+
 template <typename Entry, typename ReadRow>
-ExampleMatrixStatus readMatrix(const std::string& file_name, Entry**& rows, double*& targets,
-                               int& n_rows, int& n_cols, bool binary, int max_rows,
-                               bool has_target, bool dense, ReadRow readRow)
+ExampleMatrixStatus readMatrix(MatrixSource& source, Entry**& rows, double*& targets,
+                               int& n_rows, int& n_cols, int max_rows, bool has_target,
+                               bool dense, ReadRow readRow)
 {
     rows = nullptr;
     targets = nullptr;
     n_rows = 0;
     n_cols = 0;
-    MatrixFile file(file_name, binary);
-    if (!file.opened())
-        return ExampleMatrixStatus::FileNotOpened;
-    MatrixSource& source = file.source();
     int rowCount = 0;
     int columnCount = 0;
     if (!readHeader(source, rowCount, columnCount, max_rows, has_target))
@@ -345,6 +351,33 @@ ExampleMatrixStatus readMatrix(const std::string& file_name, Entry**& rows, doub
     n_rows = rowCount;
     n_cols = columnCount;
     return ExampleMatrixStatus::Read;
+}
+
+template <typename Entry, typename ReadRow>
+ExampleMatrixStatus readMatrixFile(const std::string& file_name, Entry**& rows,
+                                   double*& targets, int& n_rows, int& n_cols, bool binary,
+                                   int max_rows, bool has_target, bool dense, ReadRow readRow)
+{
+    rows = nullptr;
+    targets = nullptr;
+    n_rows = 0;
+    n_cols = 0;
+    MatrixFile file(file_name, binary);
+    if (!file.opened())
+        return ExampleMatrixStatus::FileNotOpened;
+    return readMatrix(file.source(), rows, targets, n_rows, n_cols, max_rows, has_target, dense,
+                      readRow);
+}
+
+template <typename Entry, typename ReadRow>
+ExampleMatrixStatus readMatrixBytes(const char* data, std::size_t size, Entry**& rows,
+                                    double*& targets, int& n_rows, int& n_cols, bool binary,
+                                    int max_rows, bool has_target, bool dense, ReadRow readRow)
+{
+    MemoryBuffer buffer(data, size);
+    MatrixSource source(buffer, size, binary);
+    return readMatrix(source, rows, targets, n_rows, n_cols, max_rows, has_target, dense,
+                      readRow);
 }
 
 bool readDenseRow(MatrixSource& source, int columnCount, double*& row)
@@ -436,8 +469,8 @@ ExampleMatrixStatus tryReadExampleMatrix(const std::string& file_name, double**&
                                          double*& targets, int& n_rows, int& n_cols,
                                          bool binary, int max_rows, bool has_target)
 {
-    return readMatrix<double>(file_name, rows, targets, n_rows, n_cols, binary, max_rows,
-                              has_target, true, readDenseRow);
+    return readMatrixFile<double>(file_name, rows, targets, n_rows, n_cols, binary, max_rows,
+                                  has_target, true, readDenseRow);
 }
 
 ExampleMatrixStatus tryReadSparseExampleMatrix(const std::string& file_name,
@@ -445,8 +478,25 @@ ExampleMatrixStatus tryReadSparseExampleMatrix(const std::string& file_name,
                                                int& n_rows, int& n_cols, bool binary,
                                                int max_rows, bool has_target)
 {
-    return readMatrix<SparseEntry>(file_name, rows, targets, n_rows, n_cols, binary, max_rows,
-                                   has_target, false, readSparseRow);
+    return readMatrixFile<SparseEntry>(file_name, rows, targets, n_rows, n_cols, binary,
+                                       max_rows, has_target, false, readSparseRow);
+}
+
+ExampleMatrixStatus tryParseExampleMatrix(const char* data, std::size_t size, double**& rows,
+                                          double*& targets, int& n_rows, int& n_cols,
+                                          bool binary, int max_rows, bool has_target)
+{
+    return readMatrixBytes<double>(data, size, rows, targets, n_rows, n_cols, binary, max_rows,
+                                   has_target, true, readDenseRow);
+}
+
+ExampleMatrixStatus tryParseSparseExampleMatrix(const char* data, std::size_t size,
+                                                SparseEntry**& rows, double*& targets,
+                                                int& n_rows, int& n_cols, bool binary,
+                                                int max_rows, bool has_target)
+{
+    return readMatrixBytes<SparseEntry>(data, size, rows, targets, n_rows, n_cols, binary,
+                                        max_rows, has_target, false, readSparseRow);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 
 #include "sparse_vector.h"
 
+#include <cstddef>
 #include <string>
 
 // What a reader's core found.  On anything but Read nothing is handed out:
@@ -51,6 +52,16 @@ ExampleMatrixStatus tryReadSparseExampleMatrix(const std::string& file_name,
                                                SparseEntry**& rows, double*& targets,
                                                int& n_rows, int& n_cols, bool binary,
                                                int max_rows, bool has_target);
+
+// The same cores on a file's whole content already in memory (`size` bytes at
+// `data`, only read); they never report FileNotOpened.
+ExampleMatrixStatus tryParseExampleMatrix(const char* data, std::size_t size, double**& rows,
+                                          double*& targets, int& n_rows, int& n_cols,
+                                          bool binary, int max_rows, bool has_target);
+ExampleMatrixStatus tryParseSparseExampleMatrix(const char* data, std::size_t size,
+                                                SparseEntry**& rows, double*& targets,
+                                                int& n_rows, int& n_cols, bool binary,
+                                                int max_rows, bool has_target);
 
 // The readers proper: a file that cannot be opened or that is corrupted ends
 // the process through exampleMatrixFileError.
