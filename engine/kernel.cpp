@@ -213,61 +213,56 @@ void DotKernel::evalRow(int i, const int* columns, int count, double* row)
     // One sum at a time waits on the latency of every addition.  Several
     // independent sums in flight keep the adder busy; each is still summed
     // from 0 in ascending index order, so the values equal those of dot().
+    // Six sums keep few enough streams of rows for the prefetcher.
     const int n = svm->input_dim;
     double** rows = svm->dense_rows;
     const double* x = rows[i];
-    constexpr int kBlock = 8;
+    auto column = [columns](int p) { return columns != nullptr ? columns[p] : p; };
     int p = 0;
-    for (; p + kBlock <= count; p += kBlock) {
-        int k[kBlock];
-        const double* y[kBlock];
-        for (int b = 0; b < kBlock; ++b) {
-            k[b] = columns != nullptr ? columns[p + b] : p + b;
-            y[b] = rows[k[b]];
-        }
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+    for (; p + 6 <= count; p += 6) {
+        const int k0 = column(p), k1 = column(p + 1), k2 = column(p + 2);
+        const int k3 = column(p + 3), k4 = column(p + 4), k5 = column(p + 5);
+        const double* y0 = rows[k0];
+        const double* y1 = rows[k1];
+        const double* y2 = rows[k2];
+        const double* y3 = rows[k3];
+        const double* y4 = rows[k4];
+        const double* y5 = rows[k5];
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0;
         for (int d = 0; d < n; ++d) {
             const double v = x[d];
-            s0 += v * y[0][d];
-            s1 += v * y[1][d];
-            s2 += v * y[2][d];
-            s3 += v * y[3][d];
-            s4 += v * y[4][d];
-            s5 += v * y[5][d];
-            s6 += v * y[6][d];
-            s7 += v * y[7][d];
+            s0 += v * y0[d];
+            s1 += v * y1[d];
+            s2 += v * y2[d];
+            s3 += v * y3[d];
+            s4 += v * y4[d];
+            s5 += v * y5[d];
         }
-        row[k[0]] = s0;
-        row[k[1]] = s1;
-        row[k[2]] = s2;
-        row[k[3]] = s3;
-        row[k[4]] = s4;
-        row[k[5]] = s5;
-        row[k[6]] = s6;
-        row[k[7]] = s7;
+        row[k0] = s0;
+        row[k1] = s1;
+        row[k2] = s2;
+        row[k3] = s3;
+        row[k4] = s4;
+        row[k5] = s5;
     }
-    for (; p + 4 <= count; p += 4) {
-        int k[4];
-        const double* y[4];
-        for (int b = 0; b < 4; ++b) {
-            k[b] = columns != nullptr ? columns[p + b] : p + b;
-            y[b] = rows[k[b]];
-        }
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (; p + 3 <= count; p += 3) {
+        const int k0 = column(p), k1 = column(p + 1), k2 = column(p + 2);
+        const double* y0 = rows[k0];
+        const double* y1 = rows[k1];
+        const double* y2 = rows[k2];
+        double s0 = 0, s1 = 0, s2 = 0;
         for (int d = 0; d < n; ++d) {
             const double v = x[d];
-            s0 += v * y[0][d];
-            s1 += v * y[1][d];
-            s2 += v * y[2][d];
-            s3 += v * y[3][d];
+            s0 += v * y0[d];
+            s1 += v * y1[d];
+            s2 += v * y2[d];
         }
-        row[k[0]] = s0;
-        row[k[1]] = s1;
-        row[k[2]] = s2;
-        row[k[3]] = s3;
+        row[k0] = s0;
+        row[k1] = s1;
+        row[k2] = s2;
     }
     for (; p < count; ++p) {
-        const int k = columns != nullptr ? columns[p] : p;
+        const int k = column(p);
         row[k] = denseDot(x, rows[k], n);
     }
 }
