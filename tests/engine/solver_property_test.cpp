@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kernel.h"
@@ -143,7 +145,7 @@ TEST_P(SolverPropertyTest, ConvergedTrainingSatisfiesTheOptimalityConditions)
     ASSERT_EQ(svm.saveModel(scratch.file("property.model"), &weights, &bias), 0);
     ASSERT_NE(weights, nullptr);
     std::vector<double> w(weights, weights + spec.dims);
-    delete[] weights;
+    std::free(weights);  // the writer hands out a zero-filled calloc block
     EXPECT_EQ(bias, svm.bias);
     for (int e = 0; e < n; ++e) {
         const double value = svm.decisionValue(p.rows[e]);
@@ -166,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(RandomProblems, SolverPropertyTest,
                                            ProblemSpec{120, 5, false, 100, 7},
                                            ProblemSpec{150, 20, false, 10, 8},
                                            ProblemSpec{150, 2000, true, 100, 9},
-                                           ProblemSpec{150, 12, false, 100, 10}));
+                                           ProblemSpec{150, 12, false, 100, 10}),
+                         [](const ::testing::TestParamInfo<ProblemSpec>& info) {
+                             const ProblemSpec& p = info.param;
+                             return std::to_string(p.examples) + "x" + std::to_string(p.dims)
+                                    + (p.separable ? "_separable" : "_overlapping") + "_C"
+                                    + std::to_string(static_cast<int>(p.C));
+                         });
 
 }  // namespace
