@@ -1,6 +1,5 @@
 #include "cache.h"
 
-#include <cmath>
 #include <new>
 
 #include "fatal_exit.h"

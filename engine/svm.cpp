@@ -1,6 +1,5 @@
 #include "svm.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <limits>
@@ -16,7 +15,6 @@ int optionInteger(const std::string& value)
 {
     // The leading integer, as atoi reads it, but clamped instead of
     // overflowing on absurd texts.
-    errno = 0;
     long number = std::strtol(value.c_str(), nullptr, 10);
     if (number > INT_MAX)
         return INT_MAX;
