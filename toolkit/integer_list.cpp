@@ -34,6 +34,7 @@ ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* c
     // line's text is a C string where it stands.
     int lines = 0;
     bool inLineEnd = false;
+    bool holdsNul = false;
     for (char* p = begin; p < end; ++p) {
         if (*p == '\r' || *p == '\n') {
             if (!inLineEnd)
@@ -42,6 +43,7 @@ ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* c
             *p = '\0';
         } else {
             inLineEnd = false;
+            holdsNul = holdsNul || *p == '\0';
         }
     }
     *count = lines;
@@ -50,9 +52,15 @@ ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* c
     if (*values == nullptr)
         return kOutOfMemory;
 
+    // A NUL byte is no text: a line of NUL bytes only would leave the walk
+    // one line short, and one inside a line would start a text of its own
+    // there and shift every later value by a line without anything to show
+    // for it.  Such a file is refused whole.
+    if (holdsNul)
+        return kIndexFileCorrupted;
+
     // The first text starts at the first byte, even when that byte ends an
-    // empty first line.  Texts are the runs of non-NUL bytes, so a line made
-    // of NUL bytes only holds no text and the walk runs short.
+    // empty first line.
     const char* text = begin;
     for (int k = 0; k < lines; ++k) {
         if (text >= end)

@@ -10,8 +10,9 @@
 //
 // On success *values is a new zero-filled (calloc) array of *count integers
 // owned by the caller.  All arguments are required; *count must be 0 on
-// entry and the line count is added to it.  Returns 0, 14, 15, 17, 18 or 21;
-// on 21 the array stays handed out and the caller frees it.
+// entry and the line count is added to it.  Returns 0, 14, 15, 17, 18 or 21
+// (21 also for a file holding a NUL byte); on 21 the array stays handed out
+// and the caller frees it.
 ErrorCode readIntegerList(const char* path, int** values, int* count);
 
 // The reader's parsing step on a file's bytes already in memory: `length`
