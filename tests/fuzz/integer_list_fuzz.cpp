@@ -1,0 +1,13 @@
+// libFuzzer target: arbitrary bytes through the integer-list reader.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "reader_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!reader_entries::integerList(data, size))
+        __builtin_trap();
+    return 0;
+}
