@@ -4,6 +4,7 @@
 
 #include "fatal_exit.h"
 #include "kernel.h"
+#include "phase_timer.h"
 #include "svm.h"
 
 Cache::Cache(SVM* owner, double megabytes)
@@ -139,6 +140,7 @@ CacheClassification::~CacheClassification() = default;
 
 void CacheClassification::computeRow(int i, double* row)
 {
+    PHASE_SCOPE(kKernelRows);
     const double sign = labels[i] > 0 ? 1 : -1;
     int count = 0;
     const int* columns = columnsToFill(&count);
@@ -158,6 +160,7 @@ CacheRegression::~CacheRegression() = default;
 
 void CacheRegression::computeRow(int i, double* row)
 {
+    PHASE_SCOPE(kKernelRows);
     const int n = example_count;
     const int r = i % n;
     const double sign = i < n ? 1 : -1;

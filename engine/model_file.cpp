@@ -7,6 +7,7 @@
 #include "binary_io.h"
 #include "fatal_exit.h"
 #include "kernel.h"
+#include "phase_timer.h"
 #include "standard_svm.h"
 #include "user_kernel.h"
 
@@ -313,6 +314,7 @@ ModelReadResult parseModelFile(const unsigned char* data, std::size_t size,
 
 int StandardSVM::saveModel(const std::string& file, double** weights_out, double* bias_out)
 {
+    PHASE_SCOPE(kWritingModels);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!model_ready)
         return kResultNoModel;
@@ -410,6 +412,7 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
 
 ModelReadResult readModelFile(const std::string& path, StandardSVM* svm)
 {
+    PHASE_SCOPE(kReadingModels);
     // An earlier model or training state goes first: the solver then holds
     // exactly what the file describes.  Options, labels and the count at the
     // upper bound are left as they are.

@@ -6,6 +6,7 @@
 #include "cache.h"
 #include "fatal_exit.h"
 #include "kernel.h"
+#include "phase_timer.h"
 
 StandardSVM::StandardSVM() = default;
 
@@ -32,6 +33,7 @@ int StandardSVM::setOption(const std::string& name, const std::string& value)
 int StandardSVM::train(double** dense_examples, SparseEntry** sparse_examples, double* new_targets,
                        int n_examples, int new_input_dim, int max_iter_millions)
 {
+    PHASE_SCOPE(kTraining);
     clear();
     if (kernel == nullptr)
         return 17;
@@ -99,6 +101,7 @@ int StandardSVM::train(double** dense_examples, SparseEntry** sparse_examples, d
 
 void StandardSVM::initTraining()
 {
+    PHASE_SCOPE(kCacheSetUp);
     active_count = variable_count;
     const int n = variable_count;
     active_index = new int[n];
@@ -142,6 +145,7 @@ void StandardSVM::initTraining()
 
 void StandardSVM::releaseTrainingArrays()
 {
+    PHASE_SCOPE(kCacheSetUp);
     if (!training_allocated)
         return;
     delete[] active_index;
@@ -234,6 +238,7 @@ void StandardSVM::solvePair(int i, int j)
 
 double StandardSVM::decisionValue(double* x)
 {
+    PHASE_SCOPE(kScoring);
     if (!model_ready)
         fatalExit(23, "$ No model to compute a decision value with.\n");
     double sum = 0;
@@ -246,6 +251,7 @@ double StandardSVM::decisionValue(double* x)
 
 double StandardSVM::decisionValueSparse(SparseEntry* x)
 {
+    PHASE_SCOPE(kScoring);
     if (!model_ready)
         fatalExit(23, "$ No model to compute a decision value with.\n");
     double sum = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text_conversions.h"
+#include "phase_timer.h"
 #include "whole_file.h"
 
 namespace {
@@ -133,6 +134,7 @@ BodyShape splitBody(char* body, const char* end)
 ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNames,
                              char*** geneNames, int* sampleCount, int* geneCount)
 {
+    PHASE_SCOPE(kReadingInputs);
     if (path == nullptr || sampleCount == nullptr || geneCount == nullptr)
         return kInternalError;
 

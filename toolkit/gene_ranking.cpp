@@ -1,5 +1,6 @@
 #include "gene_ranking.h"
 
+#include "phase_timer.h"
 #include "sorting.h"
 #include "zeroed_array.h"
 
@@ -55,6 +56,7 @@ void scoreByMagnitude(int n, double* weights)
 ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowCount,
                     char*** geneNames, double** weights)
 {
+    PHASE_SCOPE(kRanking);
     if (n <= 0)
         return 0;
     if (labels != nullptr) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "output_file.h"
+#include "phase_timer.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ private:
 ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
                          char** rowNames, int columnCount, int rowCount)
 {
+    PHASE_SCOPE(kWritingTables);
     if (path == nullptr || columns == nullptr || columnNames == nullptr || rowNames == nullptr ||
         columnCount <= 0 || rowCount <= 0)
         return kInternalError;

@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "text_conversions.h"
+#include "phase_timer.h"
 #include "whole_file.h"
 
 ErrorCode readIntegerList(const char* path, int** values, int* count)
 {
+    PHASE_SCOPE(kReadingInputs);
     if (path == nullptr || values == nullptr || count == nullptr)
         return kInternalError;
 

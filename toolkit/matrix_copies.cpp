@@ -1,5 +1,6 @@
 #include "matrix_copies.h"
 
+#include "phase_timer.h"
 #include "zeroed_array.h"
 
 #include <cstring>
@@ -20,6 +21,7 @@ void copyValues(double* target, const double* source, int n)
 
 ErrorCode copyFirstGenes(double** rows, int rowCount, int n, double*** out)
 {
+    PHASE_SCOPE(kCopying);
     *out = allocateZeroed<double*>(rowCount);
     if (*out == nullptr)
         return kOutOfMemory;
@@ -34,6 +36,7 @@ ErrorCode copyFirstGenes(double** rows, int rowCount, int n, double*** out)
 
 ErrorCode copyVector(double* v, int n, double** out)
 {
+    PHASE_SCOPE(kCopying);
     *out = allocateZeroed<double>(n);
     if (*out == nullptr)
         return kOutOfMemory;
@@ -45,6 +48,7 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
                            double** testRow, char** rowNames, char** colNames,
                            char*** trainRowNames, char*** colNamesCopy)
 {
+    PHASE_SCOPE(kCopying);
     if (k < 0 || k >= rowCount)
         return kCaseOutOfBounds;
 
@@ -88,6 +92,7 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
 
 ErrorCode splitLabels(int* labels, int count, int k, int** rest, int* left)
 {
+    PHASE_SCOPE(kCopying);
     if (k < 0 || k >= count)
         return kCaseOutOfBounds;
     *rest = allocateZeroed<int>(count - 1);
@@ -105,6 +110,7 @@ ErrorCode splitLabels(int* labels, int count, int k, int** rest, int* left)
 
 ErrorCode copyVectorWithout(double* v, int n, int k, double** out)
 {
+    PHASE_SCOPE(kCopying);
     if (k < 0 || k >= n)
         return kCaseOutOfBounds;
     *out = allocateZeroed<double>(n - 1);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "phase_timer.h"
+
 int createOutputFile(const char* path)
 {
     int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -89,6 +91,7 @@ ErrorCode LineBuffer::writeTo(int fd) const
 
 ErrorCode writeFormattedLine(int fd, const char* format, ...)
 {
+    PHASE_SCOPE(kWritingLines);
     char small[512];
     va_list args;
     va_start(args, format);
