@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "output_file.h"
 #include "phase_timer.h"
 
@@ -37,33 +39,40 @@ ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
     if (file.get() <= 0)
         return kWriteFailed;
 
-    LineBuffer line;
+    // Batches of whole lines: a table of every gene would otherwise cost
+    // one system call per gene.
+    LineBatch batch(file.get());
+    LineBuffer& line = batch.line();
     if (!line.reserve(256))
         return kOutOfMemory;
 
     for (int c = 0; c < columnCount; ++c) {
-        if (columnNames[c] != nullptr && !line.append("\t%s", columnNames[c]))
+        if (columnNames[c] != nullptr &&
+            (!line.appendBytes("\t", 1) ||
+             !line.appendBytes(columnNames[c], std::strlen(columnNames[c]))))
             return kOutOfMemory;
     }
-    if (!line.append("\n"))
+    if (!line.appendBytes("\n", 1))
         return kOutOfMemory;
-    if (ErrorCode code = line.writeTo(file.get()))
+    if (ErrorCode code = batch.endLine())
         return code;
 
     for (int i = 0; i < rowCount; ++i) {
         if (rowNames[i] == nullptr)
             continue;
-        line.clear();
-        if (!line.append("%s", rowNames[i]))
+        if (!line.appendBytes(rowNames[i], std::strlen(rowNames[i])))
             return kOutOfMemory;
         for (int c = 0; c < columnCount; ++c) {
-            if (columnNames[c] != nullptr && !line.append("\t%lf", columns[c][i]))
+            if (columnNames[c] != nullptr &&
+                (!line.appendBytes("\t", 1) || !line.appendFixedSix(columns[c][i])))
                 return kOutOfMemory;
         }
-        if (!line.append("\n"))
+        if (!line.appendBytes("\n", 1))
             return kOutOfMemory;
-        if (ErrorCode code = line.writeTo(file.get()))
+        if (ErrorCode code = batch.endLine())
             return code;
     }
+    if (ErrorCode code = batch.flush())
+        return code;
     return kSuccess;
 }

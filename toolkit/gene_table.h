@@ -6,7 +6,8 @@
 // titled column, then one line per named row: the name and, for every titled
 // column, a tab and the value as "%lf".  Rows with a null name and columns
 // with a null title are left out.  columns[c][i] is the value of row i in
-// column c.  The file gets mode 0600; each line is written with one write.
+// column c.  The file gets mode 0600; the lines are written whole, in
+// batches (LineBatch), and a short write leaves whole lines only.
 // Every argument is required (null or a zero count gives 17).
 // Returns 0, 14, 16 or 17.
 ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "phase_timer.h"
+#include "text_conversions.h"
 
 int createOutputFile(const char* path)
 {
@@ -84,6 +85,24 @@ bool LineBuffer::append(const char* format, ...)
     return true;
 }
 
+bool LineBuffer::appendBytes(const char* bytes, std::size_t length)
+{
+    if (!reserve(length_ + length + 1))
+        return false;
+    std::memcpy(data_ + length_, bytes, length);
+    length_ += length;
+    data_[length_] = '\0';
+    return true;
+}
+
+bool LineBuffer::appendFixedSix(double value)
+{
+    if (!reserve(length_ + kFixedSixBufferSize))
+        return false;
+    length_ += static_cast<std::size_t>(formatFixedSix(value, data_ + length_));
+    return true;
+}
+
 ErrorCode LineBuffer::writeTo(int fd) const
 {
     return writeWhole(fd, data_, length_);
@@ -112,4 +131,47 @@ ErrorCode writeFormattedLine(int fd, const char* format, ...)
     ErrorCode result = writeWhole(fd, large, length);
     std::free(large);
     return result;
+}
+
+LineBatch::LineBatch(int fd) : fd_(fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+        if (offset >= 0) {
+            batching_ = true;
+            written_ = offset;
+        }
+    }
+}
+
+ErrorCode LineBatch::endLine()
+{
+    if (!batching_ || pending_.length() >= kBatchBytes)
+        return flush();
+    return kSuccess;
+}
+
+ErrorCode LineBatch::flush()
+{
+    const std::size_t length = pending_.length();
+    if (length == 0)
+        return kSuccess;
+    const ssize_t taken = ::write(fd_, pending_.data(), length);
+    if (taken >= 0 && static_cast<std::size_t>(taken) == length) {
+        written_ += static_cast<long long>(length);
+        pending_.clear();
+        return kSuccess;
+    }
+    if (batching_ && taken > 0) {
+        // Keep the whole lines the write took and drop the part of the next.
+        std::size_t whole = static_cast<std::size_t>(taken);
+        while (whole > 0 && pending_.data()[whole - 1] != '\n')
+            --whole;
+        const off_t end = static_cast<off_t>(written_ + static_cast<long long>(whole));
+        if (::ftruncate(fd_, end) == 0)
+            ::lseek(fd_, end, SEEK_SET);
+    }
+    pending_.clear();
+    return kWriteFailed;
 }

@@ -6,8 +6,9 @@
 
 // Output files that the programs write themselves (gene tables,
 // "errors.note", statistics and prediction files) are created with
-// owner-only permission and written one whole line per write call, so that
-// a line is never split between two writes.
+// owner-only permission and written in whole lines, so that a line is never
+// split between two writes: one line per write call, or, for the long gene
+// tables, batches of whole lines (LineBatch).
 
 // Opens `path` write-only, creating or truncating it, mode 0600.  Returns a
 // positive descriptor, or -1 when the file could not be created (a
@@ -34,6 +35,10 @@ public:
     // Appends formatted text; false when memory runs out (the line is then
     // left as it was).
     bool append(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends `length` bytes, or a value as "%lf" formats it; false when
+    // memory runs out (the line is then left as it was).
+    bool appendBytes(const char* bytes, std::size_t length);
+    bool appendFixedSix(double value);
     // Writes the whole line with one write call: 0, or 16 on a short write.
     ErrorCode writeTo(int fd) const;
 
@@ -44,4 +49,33 @@ private:
     char* data_ = nullptr;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
+};
+
+// Whole lines gathered and written in batches of about kBatchBytes, each
+// batch with one write call.  On a regular file a write that takes only
+// part of a batch is cut back to the last whole line it took, so that after
+// any failure the file holds whole lines only.  Anything else (a pipe, a
+// socket, a device) may have handed the bytes on already, so there every
+// line goes out with a write call of its own.
+class LineBatch {
+public:
+    static constexpr std::size_t kBatchBytes = 1 << 16;
+
+    explicit LineBatch(int fd);
+    LineBatch(const LineBatch&) = delete;
+    LineBatch& operator=(const LineBatch&) = delete;
+
+    // The line being built; complete it with endLine().
+    LineBuffer& line() { return pending_; }
+    // Ends the line just built (its line feed included): 0, or 16 when a
+    // batch it completed was not written whole.
+    ErrorCode endLine();
+    // Writes the lines gathered so far: 0, or 16 on a short write.
+    ErrorCode flush();
+
+private:
+    int fd_;
+    bool batching_ = false;
+    long long written_ = 0;  // file offset after the last whole batch
+    LineBuffer pending_;
 };

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -98,7 +99,114 @@ bool scanPlainDecimal(const char* p, double* value)
     return true;
 }
 
+// Decimal digits of `value` at `out`, most significant first; returns the
+// count.
+int writeDecimal(std::uint64_t value, char* out)
+{
+    char reversed[20];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int k = 0; k < count; ++k)
+        out[k] = reversed[count - 1 - k];
+    return count;
+}
+
+// A 128-bit unsigned value as two halves, with the few operations the
+// fixed-point conversion needs; the same on every host.
+struct Wide {
+    std::uint64_t high;
+    std::uint64_t low;
+
+    // value * factor, factor below 2^32.
+    static Wide product(std::uint64_t value, std::uint32_t factor)
+    {
+        const std::uint64_t lowPart = (value & 0xFFFFFFFFu) * factor;
+        const std::uint64_t highPart = (value >> 32) * factor;
+        Wide result;
+        result.low = lowPart + (highPart << 32);
+        result.high = (highPart >> 32) + (result.low < lowPart ? 1 : 0);
+        return result;
+    }
+    // Bits k and up, for a result known to fit 64 bits; 0 < k < 128.
+    std::uint64_t from(int k) const
+    {
+        if (k >= 64)
+            return high >> (k - 64);
+        return (low >> k) | (high << (64 - k));
+    }
+    bool bit(int k) const { return ((k >= 64 ? high >> (k - 64) : low >> k) & 1) != 0; }
+    // Whether any of bits 0 .. k-1 is set; 0 <= k < 128.
+    bool anyBelow(int k) const
+    {
+        if (k == 0)
+            return false;
+        if (k <= 64)
+            return (low & (k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1)) != 0;
+        return low != 0 || (high & ((std::uint64_t{1} << (k - 64)) - 1)) != 0;
+    }
+};
+
+// The exact value is m * 2^-shift, shift >= 1, m below 2^53.  Its integer
+// part is m >> shift; the six digits are the fraction times 10^6, rounded to
+// nearest with ties to even, which is how the C library rounds the exact
+// binary value in the default rounding mode.  A rounding up to 10^6 carries
+// into the integer part.
+void splitFixedSix(std::uint64_t m, int shift, std::uint64_t* whole, std::uint64_t* micros)
+{
+    if (shift >= 100) {
+        // m * 10^6 is below 2^73, far below half a unit of 2^shift.
+        *whole = 0;
+        *micros = 0;
+        return;
+    }
+    *whole = shift < 64 ? m >> shift : 0;
+    const std::uint64_t fraction = shift < 64 ? m & ((std::uint64_t{1} << shift) - 1) : m;
+    const Wide scaled = Wide::product(fraction, 1000000u);
+    std::uint64_t digits = scaled.from(shift);
+    if (scaled.bit(shift - 1) && (scaled.anyBelow(shift - 1) || (digits & 1) != 0))
+        ++digits;
+    if (digits == 1000000) {
+        digits = 0;
+        ++*whole;
+    }
+    *micros = digits;
+}
+
 }  // namespace
+
+int formatFixedSix(double value, char* out)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // Normal numbers carry the hidden bit; subnormals have the exponent of
+    // the smallest normal.
+    const std::uint64_t m = field == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int shift = field == 0 ? 1074 : 1075 - field;
+    std::uint64_t whole = 0;
+    std::uint64_t micros = 0;
+    // Infinities, not-a-numbers and magnitudes from 2^52 on go to the library.
+    if (field == 0x7FF || shift < 1)
+        return std::snprintf(out, kFixedSixBufferSize, "%lf", value);
+    splitFixedSix(m, shift, &whole, &micros);
+    int length = 0;
+    if (negative)
+        out[length++] = '-';
+    length += writeDecimal(whole, out + length);
+    out[length++] = '.';
+    for (int k = 5; k >= 0; --k) {
+        out[length + k] = static_cast<char>('0' + micros % 10);
+        micros /= 10;
+    }
+    length += 6;
+    out[length] = '\0';
+    return length;
+}
 
 bool scanDouble(const char* text, double* value)
 {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -80,6 +84,49 @@ TEST_F(GeneTableTest, Failures)
                              rows, 1, 1),
               16);
     EXPECT_EQ(writeGeneTable("/dev/full", columns, titles, rows, 1, 1), 16);
+}
+
+// A table far larger than one batch, written under a file-size limit in a
+// child process, so that a write stops inside a batch: the code is 16 and
+// the file holds whole lines, the first lines of the complete table.
+TEST_F(GeneTableTest, AShortWriteInsideABatchLeavesWholeLinesOnly)
+{
+    const int rowCount = 30000;
+    std::vector<std::string> names;
+    std::vector<char*> rows;
+    std::vector<double> weights;
+    for (int i = 0; i < rowCount; ++i)
+        names.push_back("gene_" + std::to_string(i) + "_at");
+    for (int i = 0; i < rowCount; ++i) {
+        rows.push_back(&names[i][0]);
+        weights.push_back((i % 7 - 3) * 0.123456789 + i);
+    }
+    double* columns[] = {weights.data()};
+    ASSERT_EQ(writeGeneTable(path.c_str(), columns, titles, rows.data(), 1, rowCount), 0);
+    const std::string complete = readFile(path);
+    ASSERT_GT(complete.size(), 300000u);
+
+    // Inside the first batch, inside a later one, and one byte short of all.
+    for (const rlim_t limit : {rlim_t{40000}, rlim_t{200001}, rlim_t(complete.size() - 1)}) {
+        const std::string limited = scratch.file("limited.sort");
+        EXPECT_EXIT(
+            {
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit size;
+                size.rlim_cur = size.rlim_max = limit;
+                setrlimit(RLIMIT_FSIZE, &size);
+                std::_Exit(writeGeneTable(limited.c_str(), columns, titles, rows.data(), 1,
+                                          rowCount));
+            },
+            ::testing::ExitedWithCode(16), "")
+            << "limit " << limit;
+        const std::string kept = readFile(limited);
+        EXPECT_LE(kept.size(), limit);
+        EXPECT_GT(kept.size(), limit - 200);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.back(), '\n');
+        EXPECT_EQ(complete.compare(0, kept.size(), kept), 0) << "limit " << limit;
+    }
 }
 
 }  // namespace

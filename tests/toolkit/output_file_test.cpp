@@ -70,6 +70,56 @@ TEST(OutputFile, EveryLineIsOneWrite)
     close(pair[1]);
 }
 
+// Where written bytes may be on their way already, a batch sends every line
+// alone; on a file it gathers them.
+TEST(OutputFile, BatchesGatherLinesOnFilesOnly)
+{
+    const std::vector<std::string> lines = {"\tWeigths\n", "g1\t0.500000\n",
+                                            std::string(70000, 'g') + "\t1.000000\n", "g3\t2\n"};
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    int sendBuffer = 1 << 20;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    {
+        LineBatch batch(pair[0]);
+        for (const std::string& line : lines) {
+            ASSERT_TRUE(batch.line().appendBytes(line.data(), line.size()));
+            ASSERT_EQ(batch.endLine(), 0);
+        }
+        EXPECT_EQ(batch.flush(), 0);
+    }
+    std::vector<std::string> received;
+    std::vector<char> buffer(1 << 17);
+    for (;;) {
+        ssize_t got = recv(pair[1], buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (got < 0)
+            break;
+        received.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(received, lines);
+    close(pair[0]);
+    close(pair[1]);
+
+    ScratchDir scratch;
+    const std::string path = scratch.file("table");
+    int fd = createOutputFile(path.c_str());
+    ASSERT_GT(fd, 0);
+    std::string expected;
+    {
+        LineBatch batch(fd);
+        for (int round = 0; round < 3; ++round) {
+            for (const std::string& line : lines) {
+                ASSERT_TRUE(batch.line().appendBytes(line.data(), line.size()));
+                ASSERT_EQ(batch.endLine(), 0);
+                expected += line;
+            }
+        }
+        EXPECT_EQ(batch.flush(), 0);
+    }
+    close(fd);
+    EXPECT_EQ(readFile(path), expected);
+}
+
 TEST(OutputFile, ShortWritesGive16)
 {
     int full = open("/dev/full", O_WRONLY);

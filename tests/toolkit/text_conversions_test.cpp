@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,6 +111,58 @@ TEST(ScanInt, ConvertsLikeTheLibraryAndClampsOutOfRange)
             EXPECT_EQ(value, library) << c.text;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+void expectFixedSixLikeLibrary(double value)
+{
+    char expected[kFixedSixBufferSize];
+    char got[kFixedSixBufferSize];
+    const int expectedLength = std::snprintf(expected, sizeof expected, "%lf", value);
+    const int length = formatFixedSix(value, got);
+    EXPECT_STREQ(got, expected) << "bits " << std::hex << bitsOf(value);
+    EXPECT_EQ(length, expectedLength);
+}
+
+TEST(FormatFixedSix, MatchesTheLibraryOnEveryKindOfValue)
+{
+    const double cases[] = {
+        0.0, -0.0, 0.5, -0.25, 1e-7, -1e-9, 1.0, 12625.0,
+        // Exact ties at the sixth digit go to the even neighbour.
+        122.0703125, 122.0703135 - 0.000001, 0.0000005, 0.0000015, 0.0000025, -0.0000025,
+        3.0517578125e-05, 1.52587890625e-05,
+        // Rounding that carries into the integer part.
+        0.9999995, 0.99999951, 999999.9999995, 9.9999999, -0.9999996,
+        // Subnormals, the largest magnitudes of the exact path and beyond.
+        5e-324, -2.2250738585072014e-308, 4503599627370495.5, 4503599627370496.0,
+        9007199254740993.0, 1e300, -1.7976931348623157e308,
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::nan(""), -std::nan(""),
+    };
+    for (double value : cases)
+        expectFixedSixLikeLibrary(value);
+}
+
+TEST(FormatFixedSix, MatchesTheLibraryOnRandomValues)
+{
+    std::mt19937_64 random(2024);
+    std::uniform_int_distribution<int> exponent(-40, 55);
+    std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+    for (int k = 0; k < 200000; ++k)
+        expectFixedSixLikeLibrary(std::ldexp(mantissa(random), exponent(random)));
+    // Every bit pattern, not-a-numbers and subnormals included.
+    for (int k = 0; k < 50000; ++k) {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        expectFixedSixLikeLibrary(value);
+    }
+    // Values of a few units of the sixth digit, where ties and carries sit.
+    for (int k = 0; k < 50000; ++k)
+        expectFixedSixLikeLibrary(static_cast<double>(random() % 100000000) / 128.0 / 1000000.0);
 }
 
 }  // namespace
