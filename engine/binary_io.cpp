@@ -24,6 +24,26 @@ std::uint64_t doubleBits(double value)
     return bits;
 }
 
+// The file's byte order is the host's on x86 and most other hosts: then a
+// block of doubles is copied as it stands.
+bool hostIsLittleEndian()
+{
+    const std::uint16_t probe = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+double decodeDouble(const unsigned char* bytes)
+{
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k)
+        bits |= static_cast<std::uint64_t>(bytes[k]) << (8 * k);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 }  // namespace
 
 void writeByte(std::ostream& out, std::uint8_t value)
@@ -49,6 +69,28 @@ void encodeInt32(char* bytes, std::int32_t value)
 void encodeDouble(char* bytes, double value)
 {
     encodeLittleEndian(bytes, doubleBits(value), 8);
+}
+
+void encodeDoubles(char* bytes, const double* values, std::size_t count)
+{
+    if (hostIsLittleEndian()) {
+        if (count > 0)
+            std::memcpy(bytes, values, count * sizeof(double));
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        encodeDouble(bytes + 8 * k, values[k]);
+}
+
+void decodeDoublesInPlace(double* values, std::size_t count)
+{
+    if (hostIsLittleEndian())
+        return;
+    for (std::size_t k = 0; k < count; ++k) {
+        unsigned char bytes[8];
+        std::memcpy(bytes, &values[k], 8);
+        values[k] = decodeDouble(bytes);
+    }
 }
 
 bool ByteReader::readByte(std::uint8_t& value)
@@ -77,11 +119,19 @@ bool ByteReader::readDouble(double& value)
 {
     if (remaining() < 8)
         return false;
-    std::uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k)
-        bits |= static_cast<std::uint64_t>(data_[position_ + k]) << (8 * k);
+    value = decodeDouble(data_ + position_);
     position_ += 8;
-    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
+bool ByteReader::readDoubles(double* values, std::size_t count)
+{
+    if (remaining() / 8 < count)
+        return false;
+    if (count > 0)
+        std::memcpy(values, data_ + position_, count * 8);
+    decodeDoublesInPlace(values, count);
+    position_ += count * 8;
     return true;
 }
 

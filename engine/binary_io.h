@@ -17,6 +17,11 @@ void writeDouble(std::ostream& out, double value);
 // records written in one piece.
 void encodeInt32(char* bytes, std::int32_t value);
 void encodeDouble(char* bytes, double value);
+// `count` doubles one after the other, 8 bytes each.
+void encodeDoubles(char* bytes, const double* values, std::size_t count);
+// Doubles whose 8 little-endian bytes were read into place as they are in
+// the file, turned into the host's doubles (nothing to do on most hosts).
+void decodeDoublesInPlace(double* values, std::size_t count);
 
 // Reads fields from a byte buffer that it does not own.  Every read checks
 // the bytes left first: a read past the end fails and consumes nothing, so a
@@ -26,6 +31,7 @@ public:
     ByteReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
 
     std::size_t remaining() const { return size_ - position_; }
+    std::size_t position() const { return position_; }
     bool atEnd() const { return position_ == size_; }
     // The next byte without consuming it, -1 at the end.
     int peek() const { return atEnd() ? -1 : data_[position_]; }
@@ -33,6 +39,8 @@ public:
     bool readByte(std::uint8_t& value);
     bool readInt32(std::int32_t& value);
     bool readDouble(double& value);
+    // `count` doubles, or nothing when fewer bytes are left.
+    bool readDoubles(double* values, std::size_t count);
 
     // Reads one line of at most maxLength bytes and consumes its line feed,
     // which is not stored.  Fails, consuming nothing, when no line feed

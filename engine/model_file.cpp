@@ -1,5 +1,11 @@
 #include "model_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -88,13 +94,11 @@ void writeSupportVector(std::ostream& out, const StandardSVM& svm, int s, std::v
         }
     } else {
         const double* row = svm.dense_rows[k];
-        record.resize(kDoubleBytes + kDoubleBytes * static_cast<std::size_t>(svm.input_dim));
+        const std::size_t dim = static_cast<std::size_t>(svm.input_dim);
+        record.resize(kDoubleBytes + kDoubleBytes * dim);
         encodeDouble(&record[0], svm.support_coef[s]);
-        length = kDoubleBytes;
-        for (int d = 0; d < svm.input_dim; ++d) {
-            encodeDouble(&record[length], row[d]);
-            length += kDoubleBytes;
-        }
+        encodeDoubles(&record[kDoubleBytes], row, dim);
+        length = kDoubleBytes + kDoubleBytes * dim;
     }
     out.write(record.data(), static_cast<std::streamsize>(length));
 }
@@ -133,11 +137,8 @@ bool readDenseRows(ByteReader& in, ModelFileContents* model)
     for (std::size_t s = 0; s < count; ++s) {
         std::vector<double>& row = model->dense_rows[s];
         row.resize(static_cast<std::size_t>(model->input_dim));
-        if (!in.readDouble(model->coefficients[s]))
+        if (!in.readDouble(model->coefficients[s]) || !in.readDoubles(row.data(), row.size()))
             return false;
-        for (double& value : row)
-            if (!in.readDouble(value))
-                return false;
     }
     return true;
 }
@@ -201,9 +202,10 @@ Kernel* createKernel(StandardSVM* svm, const ModelFileContents& model)
     }
 }
 
-// Hands a parsed model to the solver, which owns the kernel and the rows from
-// then on.  The support vectors become the solver's examples in file order.
-void installModel(StandardSVM* svm, const ModelFileContents& model)
+// Hands the head of a parsed model to the solver, which owns the kernel and
+// the rows from then on: the kernel, the bias and the support-vector arrays
+// (filled with the rows), and the row array, its rows still null.
+void installModelHead(StandardSVM* svm, const ModelFileContents& model)
 {
     svm->regression_mode = model.regression;
     svm->sparse_mode = model.sparse;
@@ -212,18 +214,40 @@ void installModel(StandardSVM* svm, const ModelFileContents& model)
     svm->owned_kernel = kernel;
     svm->kernel = kernel;
 
-    const int count = model.support_count;
-    svm->support_count = count;
-    svm->support_index = new int[static_cast<std::size_t>(count)];
-    svm->support_coef = new double[static_cast<std::size_t>(count)];
+    const std::size_t count = static_cast<std::size_t>(model.support_count);
+    svm->support_count = model.support_count;
+    svm->support_index = new int[count];
+    svm->support_coef = new double[count];
     svm->input_dim = model.input_dim;
     svm->bias = model.bias;
 
-    svm->owned_row_count = count;
+    svm->owned_row_count = model.support_count;
     if (model.sparse) {
-        svm->owned_sparse_rows = new SparseEntry*[static_cast<std::size_t>(count)]();
+        svm->owned_sparse_rows = new SparseEntry*[count]();
         svm->sparse_rows = svm->owned_sparse_rows;
-        for (int s = 0; s < count; ++s) {
+    } else {
+        svm->owned_dense_rows = new double*[count]();
+        svm->dense_rows = svm->owned_dense_rows;
+    }
+}
+
+// The support vectors become the solver's examples in file order.
+void finishInstall(StandardSVM* svm)
+{
+    svm->variable_count = svm->support_count;
+    svm->example_count = svm->support_count;
+    svm->kernel->prepare();
+    svm->model_ready = true;
+}
+
+void installModel(StandardSVM* svm, const ModelFileContents& model)
+{
+    installModelHead(svm, model);
+    const int count = model.support_count;
+    for (int s = 0; s < count; ++s) {
+        svm->support_index[s] = s;
+        svm->support_coef[s] = model.coefficients[s];
+        if (model.sparse) {
             const std::vector<SparseEntry>& source = model.sparse_rows[s];
             const std::size_t n = source.size();
             SparseEntry* row = new SparseEntry[n + 1];
@@ -232,55 +256,21 @@ void installModel(StandardSVM* svm, const ModelFileContents& model)
             row[n].index = -1;
             row[n].value = 0.0;
             svm->sparse_rows[s] = row;
-            svm->support_index[s] = s;
-            svm->support_coef[s] = model.coefficients[s];
-        }
-    } else {
-        svm->owned_dense_rows = new double*[static_cast<std::size_t>(count)]();
-        svm->dense_rows = svm->owned_dense_rows;
-        for (int s = 0; s < count; ++s) {
+        } else {
             const std::vector<double>& source = model.dense_rows[s];
             double* row = new double[source.size()];
-            for (std::size_t d = 0; d < source.size(); ++d)
-                row[d] = source[d];
+            std::copy(source.begin(), source.end(), row);
             svm->dense_rows[s] = row;
-            svm->support_index[s] = s;
-            svm->support_coef[s] = model.coefficients[s];
         }
     }
-
-    svm->variable_count = count;
-    svm->example_count = count;
-    kernel->prepare();
-    svm->model_ready = true;
+    finishInstall(svm);
 }
 
-// Reads the whole file; false when it cannot be opened or read (a
-// directory opens but fails on the first read).  A model is read as a whole
-// anyway, and holding the bytes lets every count be checked against what the
-// file really has before anything is allocated for it.
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    char buffer[1 << 16];
-    bytes->clear();
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes->insert(bytes->end(), buffer, buffer + in.gcount());
-        if (!in)
-            break;
-    }
-    return !in.bad();
-}
-
-}  // namespace
-
-ModelReadResult parseModelFile(const unsigned char* data, std::size_t size,
-                               ModelFileContents* model)
+// Everything before the support vectors, up to the check that the file can
+// hold a coefficient per support vector; `in` is left at the first record.
+ModelReadResult parseModelHead(ByteReader& in, ModelFileContents* model)
 {
     *model = ModelFileContents();
-    ByteReader in(data, size);
 
     // Header lines are comments: skipped whatever they say, however many.
     std::string line;
@@ -307,6 +297,126 @@ ModelReadResult parseModelFile(const unsigned char* data, std::size_t size,
     // cannot hold is refused before anything is sized by it.
     if (in.remaining() / kDoubleBytes < static_cast<std::size_t>(model->support_count))
         return ModelReadResult::Corrupted;
+    return ModelReadResult::Loaded;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// `length` bytes at `offset`; false when the file ends first or cannot be
+// read.
+bool readAt(int fd, void* target, std::size_t length, off_t offset)
+{
+    char* bytes = static_cast<char*>(target);
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, bytes, length, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        length -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+// Reads the whole file from its start; false when it cannot be read (a
+// directory opens but fails on the first read).  Holding the bytes lets
+// every count be checked against what the file really has before anything
+// is allocated for it.
+bool readWholeFile(int fd, std::vector<unsigned char>* bytes)
+{
+    bytes->clear();
+    std::size_t length = 0;
+    for (;;) {
+        if (bytes->size() - length < (1 << 16))
+            bytes->resize(length + (1 << 16) + bytes->size());
+        const ssize_t got =
+            ::pread(fd, bytes->data() + length, bytes->size() - length, static_cast<off_t>(length));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    bytes->resize(length);
+    return true;
+}
+
+// The head of a dense model is read from the first bytes of the file, and
+// every record straight into the solver's rows, so that loading takes one
+// copy of the support vectors and no memory beside them.  Returns false,
+// having changed nothing, when the head does not parse from those bytes or
+// the model is sparse: the file is then read whole (which also gives the
+// exact refusal).
+constexpr std::size_t kHeadBytes = 1 << 16;
+
+bool readDenseModel(int fd, std::uint64_t size, StandardSVM* svm, ModelReadResult* result)
+{
+    std::vector<unsigned char> head(static_cast<std::size_t>(size < kHeadBytes ? size : kHeadBytes));
+    if (!readAt(fd, head.data(), head.size(), 0))
+        return false;
+    ByteReader in(head.data(), head.size());
+    ModelFileContents model;
+    if (parseModelHead(in, &model) != ModelReadResult::Loaded || model.sparse)
+        return false;
+
+    const std::size_t count = static_cast<std::size_t>(model.support_count);
+    const std::size_t dim = static_cast<std::size_t>(model.input_dim);
+    const std::uint64_t record = kDoubleBytes + kDoubleBytes * static_cast<std::uint64_t>(dim);
+    if (count > 0 && (size - in.position()) / record < count) {
+        *result = ModelReadResult::Corrupted;
+        return true;
+    }
+    installModelHead(svm, model);
+    off_t offset = static_cast<off_t>(in.position());
+    for (std::size_t s = 0; s < count; ++s) {
+        double* row = new double[dim];
+        svm->dense_rows[s] = row;
+        double coefficient = 0.0;
+        if (!readAt(fd, &coefficient, kDoubleBytes, offset) ||
+            !readAt(fd, row, kDoubleBytes * dim, offset + static_cast<off_t>(kDoubleBytes))) {
+            // The file shrank under the reader.
+            svm->clear();
+            *result = ModelReadResult::Corrupted;
+            return true;
+        }
+        decodeDoublesInPlace(&coefficient, 1);
+        decodeDoublesInPlace(row, dim);
+        svm->support_index[s] = static_cast<int>(s);
+        svm->support_coef[s] = coefficient;
+        offset += static_cast<off_t>(record);
+    }
+    finishInstall(svm);
+    *result = ModelReadResult::Loaded;
+    return true;
+}
+
+}  // namespace
+
+ModelReadResult parseModelFile(const unsigned char* data, std::size_t size,
+                               ModelFileContents* model)
+{
+    ByteReader in(data, size);
+    const ModelReadResult head = parseModelHead(in, model);
+    if (head != ModelReadResult::Loaded)
+        return head;
     model->coefficients.resize(static_cast<std::size_t>(model->support_count));
     const bool complete = model->sparse ? readSparseRows(in, model) : readDenseRows(in, model);
     return complete ? ModelReadResult::Loaded : ModelReadResult::Corrupted;
@@ -420,10 +530,22 @@ ModelReadResult readModelFile(const std::string& path, StandardSVM* svm)
     svm->clear();
     svm->bound_support_count = bound_count;
     try {
+        const Descriptor file(::open(path.c_str(), O_RDONLY));
+        if (file.get() < 0)
+            return ModelReadResult::CannotOpen;
+        struct stat info;
+        if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+            ModelReadResult result = ModelReadResult::Corrupted;
+            if (readDenseModel(file.get(), static_cast<std::uint64_t>(info.st_size), svm, &result)) {
+                if (result != ModelReadResult::Loaded)
+                    svm->bound_support_count = bound_count;
+                return result;
+            }
+        }
         ModelFileContents model;
         {
             std::vector<unsigned char> bytes;
-            if (!readWholeFile(path, &bytes))
+            if (!readWholeFile(file.get(), &bytes))
                 return ModelReadResult::CannotOpen;
             const ModelReadResult parsed = parseModelFile(bytes.data(), bytes.size(), &model);
             if (parsed != ModelReadResult::Loaded)

@@ -553,6 +553,63 @@ TEST(ModelFileReader, RefusesEveryTruncation)
     }
 }
 
+// The file reader takes a dense model's records straight from the file and
+// reads anything else whole; either way it must load what the core parses
+// and refuse what the core refuses, on every cut of the file.
+TEST(ModelFileReader, ReadsFromDiskWhatTheCoreParses)
+{
+    ScratchDir dir;
+    const std::string worked = readFile(kModels + "worked_linear.model");
+    std::vector<std::string> files = {
+        worked,
+        // Header lines beyond the first bytes that the reader looks at.
+        [] {
+            std::string lines;
+            for (int k = 0; k < 80; ++k)
+                lines += "#" + std::string(998, 'h') + "\n";
+            return lines;
+        }() + worked.substr(kWorkedHeader.size()),
+    };
+    {
+        HandModel model;
+        model.setSparse({{{3, 1.0}, {10, -2.0}}, {}}, 11);
+        model.setSupport({0, 1}, {0.5, -0.25}, 0, 1.0);
+        model.setKernel(new DotKernel(&model.svm));
+        ASSERT_EQ(model.svm.saveModel(dir.file("m"), nullptr, nullptr), 0);
+        files.push_back(readFile(dir.file("m")));
+    }
+    const std::string path = dir.file("cut.model");
+    for (const std::string& file : files) {
+        for (std::size_t length = 0; length <= file.size(); length += length < 200 ? 1 : 97) {
+            SCOPED_TRACE("prefix of " + std::to_string(length) + " bytes");
+            const std::string prefix = file.substr(0, length);
+            writeFile(path, prefix);
+            ModelFileContents expected;
+            const ModelReadResult parsed = parse(prefix, &expected);
+            StandardSVM svm;
+            ASSERT_EQ(readModelFile(path, &svm), parsed);
+            ASSERT_EQ(svm.model_ready, parsed == ModelReadResult::Loaded);
+            if (parsed != ModelReadResult::Loaded)
+                continue;
+            ASSERT_EQ(svm.support_count, expected.support_count);
+            EXPECT_EQ(svm.input_dim, expected.input_dim);
+            EXPECT_EQ(svm.bias, expected.bias);
+            for (int k = 0; k < svm.support_count; ++k) {
+                EXPECT_EQ(svm.support_index[k], k);
+                EXPECT_EQ(svm.support_coef[k], expected.coefficients[k]);
+                if (expected.sparse)
+                    continue;
+                EXPECT_EQ(std::vector<double>(svm.dense_rows[k], svm.dense_rows[k] + svm.input_dim),
+                          expected.dense_rows[k]);
+            }
+        }
+        // The whole file, with bytes after the last record, loads as well.
+        writeFile(path, file + "trailing");
+        StandardSVM svm;
+        EXPECT_EQ(readModelFile(path, &svm), ModelReadResult::Loaded);
+    }
+}
+
 TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
 {
     ScratchDir dir;
