@@ -5,6 +5,7 @@
 #include "zeroed_array.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +45,24 @@ ErrorCode scoreWithLabels(int n, double** rows, const int* labels, int rowCount,
     return 0;
 }
 
+// The first n values of every row into the order of perm (value i becomes
+// the one that stood at perm[i]), each gathered into one scratch row that
+// serves them all and copied back.
+ErrorCode reorderRows(double** rows, int rowCount, int n, const int* perm)
+{
+    double* scratch = static_cast<double*>(std::malloc(static_cast<std::size_t>(n) * sizeof(double)));
+    if (scratch == nullptr)
+        return kOutOfMemory;
+    for (int j = 0; j < rowCount; ++j) {
+        double* row = rows[j];
+        for (int i = 0; i < n; ++i)
+            scratch[i] = row[perm[i]];
+        std::memcpy(row, scratch, static_cast<std::size_t>(n) * sizeof(double));
+    }
+    std::free(scratch);
+    return 0;
+}
+
 void scoreByMagnitude(int n, double* weights)
 {
     for (int i = 0; i < n; ++i)
@@ -70,9 +89,9 @@ ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowC
     int* perm = nullptr;
     ErrorCode code = sortWithPermutation(nullptr, nullptr, nullptr, *weights, n, &perm);
     if (code == 0 && extra != nullptr)
-        code = applyPermutation(nullptr, nullptr, nullptr, extra, nullptr, n, perm);
-    for (int j = 0; code == 0 && j < rowCount; ++j)
-        code = applyPermutation(nullptr, nullptr, nullptr, &(*rows)[j], nullptr, n, perm);
+        code = reorderRows(extra, 1, n, perm);
+    if (code == 0)
+        code = reorderRows(*rows, rowCount, n, perm);
     if (code == 0)
         code = applyPermutation(geneNames, nullptr, nullptr, nullptr, nullptr, n, perm);
     std::free(perm);

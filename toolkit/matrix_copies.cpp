@@ -3,6 +3,7 @@
 #include "phase_timer.h"
 #include "zeroed_array.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,20 @@ void copyValues(double* target, const double* source, int n)
         std::memcpy(target, source, static_cast<std::size_t>(n) * sizeof(double));
 }
 
+// A new block holding values 0..n-1 of source.  The copy writes every value,
+// so the block is not zero-filled first (a leave-one-out run copies the
+// whole matrix for every case); an empty copy is a zero-filled block as
+// allocateZeroed makes it.
+double* duplicateValues(const double* source, int n)
+{
+    if (n <= 0)
+        return allocateZeroed<double>(n);
+    double* copy = static_cast<double*>(std::malloc(static_cast<std::size_t>(n) * sizeof(double)));
+    if (copy != nullptr)
+        copyValues(copy, source, n);
+    return copy;
+}
+
 }  // namespace
 
 ErrorCode copyFirstGenes(double** rows, int rowCount, int n, double*** out)
@@ -26,10 +41,9 @@ ErrorCode copyFirstGenes(double** rows, int rowCount, int n, double*** out)
     if (*out == nullptr)
         return kOutOfMemory;
     for (int j = 0; j < rowCount; ++j) {
-        (*out)[j] = allocateZeroed<double>(n);
+        (*out)[j] = duplicateValues(rows[j], n);
         if ((*out)[j] == nullptr)
             return kOutOfMemory;
-        copyValues((*out)[j], rows[j], n);
     }
     return 0;
 }
@@ -37,10 +51,9 @@ ErrorCode copyFirstGenes(double** rows, int rowCount, int n, double*** out)
 ErrorCode copyVector(double* v, int n, double** out)
 {
     PHASE_SCOPE(kCopying);
-    *out = allocateZeroed<double>(n);
+    *out = duplicateValues(v, n);
     if (*out == nullptr)
         return kOutOfMemory;
-    copyValues(*out, v, n);
     return 0;
 }
 
@@ -73,10 +86,9 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
         }
         if (trainRowNames != nullptr)
             (*trainRowNames)[i] = rowNames[j];
-        (*trainRows)[i] = allocateZeroed<double>(colCount);
+        (*trainRows)[i] = duplicateValues(rows[j], colCount);
         if ((*trainRows)[i] == nullptr)
             return kOutOfMemory;
-        copyValues((*trainRows)[i], rows[j], colCount);
         ++i;
     }
 
