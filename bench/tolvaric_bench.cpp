@@ -1,6 +1,9 @@
-// Cost of Tolvaric's trainings next to Kestrane's first step on the same
-// data, Tolvaric's peak memory, and whether a case costs more the later it
-// runs.
+// Tolvaric on the large set with the fixed schedule, run as its timed
+// build: where the time went (kernel rows against copies, ranking, file
+// output and the rest), its peak memory against the data it holds, the cost
+// of its trainings next to Kestrane's first step on the same data, and
+// whether a case costs more the later it runs.  The timed build's scopes
+// cost a few milliseconds in a run of seconds.
 //
 //   tolvaric_bench [--samples N] [--genes N] [--controls N] [--keep]
 //
@@ -14,15 +17,9 @@
 // unless --keep is given.
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,61 +27,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench_support.h"
 
 namespace {
-
-struct RunFigures {
-    int status = -1;
-    double seconds = 0.0;
-    long peakKilobytes = 0;
-};
-
-// Runs a program in `folder` with its standard output sent to /dev/null.
-RunFigures run(const std::string& folder, const std::vector<std::string>& args)
-{
-    RunFigures figures;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    // The child starts in the folder: the programs write their per-run files
-    // into the working directory.
-    char previous[4096];
-    if (getcwd(previous, sizeof previous) == nullptr || chdir(folder.c_str()) != 0)
-        return figures;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    if (chdir(previous) != 0)
-        std::perror("chdir");
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return figures;
-    int raw = 0;
-    struct rusage usage;
-    while (wait4(pid, &raw, 0, &usage) < 0) {
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    figures.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    figures.seconds = elapsed.count();
-    figures.peakKilobytes = usage.ru_maxrss;
-    return figures;
-}
-
-RunFigures mustRun(const std::string& folder, const std::vector<std::string>& args)
-{
-    const RunFigures figures = run(folder, args);
-    if (figures.status != 0) {
-        std::fprintf(stderr, "%s ended with status %d\n", args[0].c_str(), figures.status);
-        std::exit(1);
-    }
-    return figures;
-}
 
 int countLines(const std::string& path)
 {
@@ -127,57 +72,37 @@ double mean(const std::vector<double>& values, size_t from, size_t to)
 
 int main(int argc, char** argv)
 {
-    std::string samples = "128";
-    std::string genes = "12625";
-    std::string controls = "67";
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--keep") {
-            keep = true;
-        } else if (i + 1 < argc && word == "--samples") {
-            samples = argv[++i];
-        } else if (i + 1 < argc && word == "--genes") {
-            genes = argv[++i];
-        } else if (i + 1 < argc && word == "--controls") {
-            controls = argv[++i];
-        } else {
-            std::fprintf(stderr,
-                         "usage: tolvaric_bench [--samples N] [--genes N] [--controls N] [--keep]\n");
-            return 2;
-        }
+    bench::SetShape shape;
+    if (!shape.parse(argc, argv, false)) {
+        std::fprintf(stderr,
+                     "usage: tolvaric_bench [--samples N] [--genes N] [--controls N] [--keep]\n");
+        return 2;
     }
-
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tolvaric-bench-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string folder = buffer.data();
-
-    mustRun(folder, {GENERATOR_BIN, "--samples", samples, "--genes", genes, "--controls", controls,
-                     "data.txt", "data.idx"});
+    const std::string folder = bench::scratchFolder("tolvaric-bench");
+    shape.generate(folder);
     std::printf("data set: %s samples x %s genes (%s control rows), fixed schedule\n",
-                samples.c_str(), genes.c_str(), controls.c_str());
+                shape.samples.c_str(), shape.genes.c_str(), shape.controls.c_str());
 
     {
         std::ofstream selection(folder + "/first_step.txt");
-        selection << genes << "\n";
+        selection << shape.genes << "\n";
     }
-    const RunFigures trainer =
-        mustRun(folder, {KESTRANE_BIN, "data.txt", "data.idx", "-user", "first_step.txt"});
+    const bench::RunFigures trainer = bench::mustRun(
+        folder, {KESTRANE_BIN, "data.txt", "data.idx", "-user", "first_step.txt"});
     std::printf("kestrane, first step alone:   %9.3f s   peak %7ld kB\n", trainer.seconds,
                 trainer.peakKilobytes);
 
-    const RunFigures validation = mustRun(folder, {TOLVARIC_BIN, "data.txt", "data.idx", "cv.stat"});
+    const std::string tablePath = folder + "/phases.txt";
+    const bench::RunFigures validation =
+        bench::mustRun(folder, {TOLVARIC_TIMED_BIN, "data.txt", "data.idx", "cv.stat"}, tablePath);
     const int entries = countLines(folder + "/cv.stat") - 1;
-    const int cases = std::atoi(samples.c_str());
+    const int cases = static_cast<int>(shape.sampleCount());
     const int trainings = entries * cases;
     std::printf("tolvaric, whole run:          %9.3f s   peak %7ld kB\n", validation.seconds,
                 validation.peakKilobytes);
+    std::printf("tolvaric, by phase:\n");
+    bench::printPhaseTable(bench::readPhaseTable(tablePath));
+    bench::printPeakAgainstData(validation.peakKilobytes, shape, true);
     std::printf("tolvaric, trainings:          %9d (%d entries x %d cases)\n", trainings, entries,
                 cases);
     if (trainings > 0)
@@ -200,9 +125,6 @@ int main(int argc, char** argv)
                                                              trainer.seconds);
     }
 
-    if (keep)
-        std::printf("data and results kept in %s\n", folder.c_str());
-    else if (std::system(("rm -rf '" + folder + "'").c_str()) != 0)
-        std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+    bench::removeFolder(folder, shape.keep);
     return 0;
 }

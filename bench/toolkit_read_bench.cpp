@@ -129,7 +129,7 @@ void measure(const char* title, const std::string& path)
     std::printf("%s (%.1f MB)\n", title, static_cast<double>(info.st_size) / 1e6);
     std::printf("  read() + strtod pass : %8.2f ms\n", bestBaseline * 1e3);
     std::printf("  readExpressionFile   : %8.2f ms (release included)\n", bestReader * 1e3);
-    std::printf("  ratio                : %8.2f (target: at most 2)\n", bestReader / bestBaseline);
+    std::printf("  ratio                : %8.2f (target: at most 1.5)\n", bestReader / bestBaseline);
 }
 
 }  // namespace
