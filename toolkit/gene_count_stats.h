@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 // The validators' tally of held-out errors, one record per entry of the
 // gene-count schedule, in schedule order.  Records start zero-filled: an
@@ -12,3 +13,21 @@ struct GeneCountStats {
     int32_t falsePositives;  // sum of the false-positive flags of those samples
     int32_t falseNegatives;  // sum of the false-negative flags of those samples
 };
+
+// Counts one scored held-out sample at an entry of `genes` genes.
+inline void recordVote(GeneCountStats& entry, int genes, int falsePositive, int falseNegative)
+{
+    entry.genes = genes;
+    entry.votes += 1;
+    entry.falsePositives += falsePositive;
+    entry.falseNegatives += falseNegative;
+}
+
+// A zero-filled tally of `entries` records (at least one, so that an empty
+// schedule is not mistaken for a failed allocation), released with free;
+// null when memory runs out.
+inline GeneCountStats* allocateGeneCountStats(int entries)
+{
+    const std::size_t records = entries > 0 ? static_cast<std::size_t>(entries) : 1;
+    return static_cast<GeneCountStats*>(std::calloc(records, sizeof(GeneCountStats)));
+}

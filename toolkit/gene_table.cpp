@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "output_file.h"
@@ -26,6 +27,15 @@ private:
 };
 
 }  // namespace
+
+char* allocateWeightsTitle()
+{
+    static const char kTitle[] = "Weigths";
+    char* title = static_cast<char*>(std::calloc(sizeof kTitle, 1));
+    if (title != nullptr)
+        std::memcpy(title, kTitle, sizeof kTitle);
+    return title;
+}
 
 ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
                          char** rowNames, int columnCount, int rowCount)

@@ -10,5 +10,10 @@
 // batches (LineBatch), and a short write leaves whole lines only.
 // Every argument is required (null or a zero count gives 17).
 // Returns 0, 14, 16 or 17.
+// The column title of the weight tables, "Weigths" (the spelling is part of
+// the tables' format), in a buffer of its own that the caller releases with
+// free; null when memory runs out.
+char* allocateWeightsTitle();
+
 ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
                          char** rowNames, int columnCount, int rowCount);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -100,4 +102,10 @@ void progressEnd()
     while (bar.marksDrawn < kMarks)
         drawMark();
     complete();
+}
+
+int progressStepCount(int entries, int samples, int permutations)
+{
+    const int64_t steps = static_cast<int64_t>(entries) * samples * permutations;
+    return steps > INT_MAX ? INT_MAX : static_cast<int>(steps);
 }

@@ -8,5 +8,11 @@
 // The pieces are written unbuffered (write on descriptor 1), not through
 // the stdio stream that messages use.
 void progressBegin(int steps);
+
+// The steps of a validation run's bar: entries x samples x permutations
+// (1 for a single leave-one-out run), formed in 64 bits and clamped to the
+// largest int, so that a long schedule on a large data set cannot overflow.
+int progressStepCount(int entries, int samples, int permutations = 1);
+
 void progressStep();
 void progressEnd();

@@ -23,11 +23,11 @@ ErrorCode permuteLabels(const int* labels, int count, int** shuffled, Permutatio
 {
     *shuffled = static_cast<int*>(std::calloc(slotsFor(count), sizeof(int)));
     if (*shuffled == nullptr)
-        return 14;
+        return kOutOfMemory;
     std::unique_ptr<int[], decltype(&std::free)> keys(
         static_cast<int*>(std::calloc(slotsFor(count), sizeof(int))), &std::free);
     if (!keys)
-        return 14;
+        return kOutOfMemory;
 
     for (int i = 0; i < count; ++i)
         keys[i] = nextKey();

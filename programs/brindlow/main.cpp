@@ -75,11 +75,11 @@ int main(int argc, char** argv)
     if (code == 0)
         code = readIntegerList(indexFile, &labels, &labelCount);
     if (code == 0 && labelCount != sampleCount)
-        code = 21;
+        code = kIndexFileCorrupted;
     if (code == 0) {
         statFile = createOutputFile(statPath);
         if (statFile <= 0)
-            code = 19;
+            code = kOutputFileNotOpened;
     }
     if (code == 0) {
         std::srand(seed);
@@ -89,13 +89,12 @@ int main(int argc, char** argv)
         code = buildSchedule(geneCount, algorithm, selectionFile, parameter, &schedule,
                              &stepCount);
     if (code == 0) {
-        const size_t records = stepCount > 0 ? static_cast<size_t>(stepCount) : 1;
-        tally = static_cast<GeneCountStats*>(std::calloc(records, sizeof(GeneCountStats)));
+        tally = allocateGeneCountStats(stepCount);
         if (tally == nullptr)
-            code = 14;
+            code = kOutOfMemory;
     }
     if (code == 0) {
-        progressBegin(permutationProgressSteps(stepCount, sampleCount, permutationCount));
+        progressBegin(progressStepCount(stepCount, sampleCount, permutationCount));
         const PermutationData data{matrix,    sampleNames, geneNames, sampleCount,
                                    geneCount, schedule,    stepCount};
         code = runPermutations(data, labels, permutationCount, tally, statFile);
@@ -104,7 +103,7 @@ int main(int argc, char** argv)
         progressEnd();
     } else {
         printError(code);
-        if (code == 13)
+        if (code == kInvalidBaseParameter)
             printPermutationUsage();
     }
 

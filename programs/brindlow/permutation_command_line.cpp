@@ -39,16 +39,16 @@ ErrorCode parsePermutationCommandLine(int argc, char** argv, char** inputFile, c
                                       int* algorithm, char** selectionFile, float* parameter)
 {
     if (argc < 5)
-        return 13;
+        return kInvalidBaseParameter;
     for (int i = 1; i <= 3; ++i) {
         if (isWord(argv[i], "-seed"))
-            return 13;
+            return kInvalidBaseParameter;
     }
     *inputFile = argv[1];
     *indexFile = argv[2];
     *statFile = argv[3];
     if (hasNonDigit(argv[4]))
-        return 13;
+        return kInvalidBaseParameter;
     *permutationCount = static_cast<int>(saturatedDecimal(argv[4], INT_MAX));
 
     for (int i = 5; i < argc; ++i) {
@@ -56,12 +56,12 @@ ErrorCode parsePermutationCommandLine(int argc, char** argv, char** inputFile, c
         const bool hasNext = i + 1 < argc;
         if (isWord(word, "-seed")) {
             if (!hasNext || hasNonDigit(argv[i + 1]))
-                return 29;
+                return kInvalidSeed;
             ++i;
             if (argv[i][0] != '\0')
                 *seed = static_cast<uint32_t>(saturatedDecimal(argv[i], UINT32_MAX));
         } else if (isWord(word, "-ratio")) {
-            return 33;
+            return kAlgorithmNotAllowed;
         } else if (isWord(word, "-user")) {
             if (!hasNext)
                 return 5;
@@ -80,7 +80,7 @@ ErrorCode parsePermutationCommandLine(int argc, char** argv, char** inputFile, c
             // A word that holds no number leaves the parameter as it was.
             std::sscanf(argv[i], "%f", parameter);
         } else {
-            return 12;
+            return kLostToken;
         }
     }
     return 0;

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <climits>
-
 #include "gene_ranking.h"
 #include "held_out_scoring.h"
 #include "matrix_copies.h"
@@ -43,12 +41,6 @@ struct CaseBuffers {
 
 }  // namespace
 
-int permutationProgressSteps(int stepCount, int sampleCount, int permutationCount)
-{
-    const int64_t steps = static_cast<int64_t>(stepCount) * sampleCount * permutationCount;
-    return steps > INT_MAX ? INT_MAX : static_cast<int>(steps);
-}
-
 ErrorCode runPermutationCase(const PermutationData& data, int* shuffledLabels, int heldOut,
                              GeneCountStats* tally)
 {
@@ -75,7 +67,7 @@ ErrorCode runPermutationCase(const PermutationData& data, int* shuffledLabels, i
 
         code = trainLinearModel(buffers.stepMatrix, buffers.trainingLabels, buffers.rowCount, n,
                                 permutationModelPath, &buffers.weights);
-        if (code == 22) {
+        if (code == kNoConvergence) {
             // No solution on these labels: the case ends without a trace, but
             // the bar still moves by a full case.
             for (int rest = j + 1; rest < data.stepCount; ++rest)
@@ -91,10 +83,7 @@ ErrorCode runPermutationCase(const PermutationData& data, int* shuffledLabels, i
         double decisionValue = 0.0;
         scoreHeldOutSample(permutationModelPath, buffers.heldOutHead, buffers.heldOutLabel,
                            &falsePositive, &falseNegative, &error, &decisionValue);
-        tally[j].genes = n;
-        tally[j].votes += 1;
-        tally[j].falsePositives += falsePositive;
-        tally[j].falseNegatives += falseNegative;
+        recordVote(tally[j], n, falsePositive, falseNegative);
         unlink(permutationModelPath);
 
         code = rankGenes(n, &buffers.trainingRows, &buffers.heldOutRow, buffers.trainingLabels,

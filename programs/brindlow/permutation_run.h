@@ -25,10 +25,6 @@ struct PermutationData {
     int stepCount;
 };
 
-// The number of progress-bar steps of a run: entries x samples x
-// permutations, formed in 64 bits and clamped to the largest int.
-int permutationProgressSteps(int stepCount, int sampleCount, int permutationCount);
-
 // Runs the recursion of one case, the sample `heldOut` left out, with the
 // shuffled labels: per schedule entry it advances the bar, trains on the
 // first n genes of the other samples, scores the held-out sample, deletes

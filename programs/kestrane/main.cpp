@@ -97,10 +97,9 @@ ErrorCode runStep(TrainerRun& run, int step, bool* last)
 
 ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
 {
-    run.columnTitle = static_cast<char*>(std::calloc(sizeof "Weigths", 1));
+    run.columnTitle = allocateWeightsTitle();
     if (run.columnTitle == nullptr)
         return kOutOfMemory;
-    std::strcpy(run.columnTitle, "Weigths");
 
     ErrorCode code = parseTrainerCommandLine(argc, argv, &run.inputFile, &run.indexFile,
                                              &run.algorithm, &run.selectionFile, &run.parameter);

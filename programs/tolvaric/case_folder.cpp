@@ -14,7 +14,7 @@ ErrorCode makeCaseFolderName(const char* sampleName, char** folderName)
     char* name = static_cast<char*>(std::calloc(prefixLength + nameLength + 1, 1));
     *folderName = name;
     if (name == nullptr)
-        return 14;
+        return kOutOfMemory;
     std::memcpy(name, prefix, prefixLength);
     std::memcpy(name + prefixLength, sampleName, nameLength);
     for (char* c = name; *c != '\0'; ++c) {
@@ -27,8 +27,8 @@ ErrorCode makeCaseFolderName(const char* sampleName, char** folderName)
 ErrorCode createCaseFolder(const char* folderName)
 {
     if (std::strchr(folderName, '/') != nullptr)
-        return 25;
+        return kOutputFolderNotCreated;
     if (mkdir(folderName, 0700) != 0)
-        return 25;
+        return kOutputFolderNotCreated;
     return 0;
 }

@@ -8,7 +8,7 @@ ErrorCode parseCrossValidationCommandLine(int argc, char** argv, char** inputFil
                                           char** selectionFile, float* parameter)
 {
     if (argc <= 3)
-        return 13;
+        return kInvalidBaseParameter;
     *inputFile = argv[1];
     *indexFile = argv[2];
     *statFile = argv[3];
@@ -18,11 +18,11 @@ ErrorCode parseCrossValidationCommandLine(int argc, char** argv, char** inputFil
     const char* option = argv[4];
     const bool hasParameter = argc > 5;
     if (std::strcmp(option, "-ratio") == 0)
-        return 33;
+        return kAlgorithmNotAllowed;
     if (std::strcmp(option, "-user") == 0) {
         *algorithm = User;
         if (!hasParameter)
-            return 32;
+            return kSilentCommandLineError;
         *selectionFile = argv[5];
         return 0;
     }
@@ -33,7 +33,7 @@ ErrorCode parseCrossValidationCommandLine(int argc, char** argv, char** inputFil
     if (std::strcmp(option, "-divbyn") == 0) {
         *algorithm = DivByN;
         if (!hasParameter || hasNonNumericChar(argv[5]))
-            return 32;
+            return kSilentCommandLineError;
         // A word of number characters that is no number (a lone '-') reads
         // nothing and leaves the preset 0.
         std::sscanf(argv[5], "%f", parameter);

@@ -9,7 +9,7 @@ ErrorCode writeCrossValidationStatFile(const char* path, const GeneCountStats* s
 {
     const int fd = createOutputFile(path);
     if (fd <= 0)
-        return 19;
+        return kOutputFileNotOpened;
 
     int positives = 0;
     int negatives = 0;

@@ -12,12 +12,12 @@ ErrorCode openHeldOutErrorLog(const char* folderName, int* log)
     const size_t size = std::strlen(folderName) + sizeof fileName;
     char* path = static_cast<char*>(std::calloc(size, 1));
     if (path == nullptr)
-        return 14;
+        return kOutOfMemory;
     std::snprintf(path, size, "%s%s", folderName, fileName);
     const int fd = createOutputFile(path);
     std::free(path);
     if (fd <= 0)
-        return 19;
+        return kOutputFileNotOpened;
     *log = fd;
     // An unwritten header would leave a log that reads as if it were
     // complete, so it is checked like every other line.

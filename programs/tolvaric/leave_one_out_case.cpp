@@ -46,12 +46,12 @@ ErrorCode runCaseStep(const CrossValidationData& data, int j, GeneCountStats* st
     size_t pathSize = 0;
     step->modelPath = allocateStepPath(kase->folderName, &pathSize);
     if (step->modelPath == nullptr)
-        return 14;
+        return kOutOfMemory;
     std::snprintf(step->modelPath, pathSize, "%s/%dg.model", kase->folderName, n);
 
     code = trainLinearModel(step->stepRows, kase->trainingLabels, rowCount, n, step->modelPath,
                             &step->weights);
-    if (code == 22) {
+    if (code == kNoConvergence) {
         code = writeCannotSolveRow(kase->log, n);
         if (code != 0)
             return code;
@@ -72,10 +72,7 @@ ErrorCode runCaseStep(const CrossValidationData& data, int j, GeneCountStats* st
     double decisionValue = 0.0;
     scoreHeldOutSample(step->modelPath, step->heldOutHead, kase->heldOutLabel, &falsePositive,
                        &falseNegative, &error, &decisionValue);
-    stats[j].genes = n;
-    stats[j].votes += 1;
-    stats[j].falsePositives += falsePositive;
-    stats[j].falseNegatives += falseNegative;
+    recordVote(stats[j], n, falsePositive, falseNegative);
     unlink(step->modelPath);
 
     code = writeHeldOutErrorRow(kase->log, n, error, falsePositive, falseNegative, decisionValue);

@@ -9,27 +9,13 @@
 #include "error_messages.h"
 #include "expression_file.h"
 #include "gene_count_stats.h"
+#include "gene_table.h"
 #include "integer_list.h"
 #include "leave_one_out_case.h"
 #include "progress_bar.h"
 #include "schedules.h"
 
-#include <climits>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-
-// The bar counts entries times samples; a long selection file on a large
-// data set must not overflow that count.
-int progressStepCount(int stepCount, int sampleCount)
-{
-    const int64_t steps = static_cast<int64_t>(stepCount) * sampleCount;
-    return steps > INT_MAX ? INT_MAX : static_cast<int>(steps);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,28 +38,25 @@ int main(int argc, char** argv)
     CrossValidationCaseBuffers caseBuffers;
     CrossValidationStepBuffers stepBuffers;
 
-    char* columnTitle = static_cast<char*>(std::calloc(sizeof "Weigths", 1));
+    char* columnTitle = allocateWeightsTitle();
     ErrorCode code = columnTitle == nullptr ? 14 : 0;
-    if (code == 0) {
-        std::strcpy(columnTitle, "Weigths");
+    if (code == 0)
         code = parseCrossValidationCommandLine(argc, argv, &inputFile, &indexFile, &statFile,
                                                &algorithm, &selectionFile, &parameter);
-    }
     if (code == 0)
         code = readExpressionFile(inputFile, &rows, &sampleNames, &geneNames, &sampleCount,
                                   &geneCount);
     if (code == 0)
         code = readIntegerList(indexFile, &labels, &labelCount);
     if (code == 0 && labelCount != sampleCount)
-        code = 21;
+        code = kIndexFileCorrupted;
     if (code == 0)
         code = buildSchedule(geneCount, algorithm, selectionFile, parameter, &schedule,
                              &stepCount);
     if (code == 0) {
-        stats = static_cast<GeneCountStats*>(std::calloc(stepCount > 0 ? stepCount : 1,
-                                                         sizeof(GeneCountStats)));
+        stats = allocateGeneCountStats(stepCount);
         if (stats == nullptr)
-            code = 14;
+            code = kOutOfMemory;
     }
     if (code == 0) {
         progressBegin(progressStepCount(stepCount, sampleCount));
@@ -88,7 +71,7 @@ int main(int argc, char** argv)
         progressEnd();
     } else {
         printError(code);
-        if (code == 13)
+        if (code == kInvalidBaseParameter)
             printCrossValidationUsage();
         releaseCrossValidationCase(sampleCount - 1, &caseBuffers, &stepBuffers);
     }

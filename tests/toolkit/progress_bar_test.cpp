@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -207,6 +208,16 @@ TEST(ProgressBar, StepAndEndBeforeBeginDoNothing)
     waitpid(child, &status, 0);
     EXPECT_EQ(readFile(folder.file("stdout")), "");
     EXPECT_FALSE(fileExists(folder.file("Progress.txt")));
+}
+
+TEST(ProgressStepCount, CountsEveryStepOfEveryCaseOfEveryPermutation)
+{
+    EXPECT_EQ(progressStepCount(10, 38), 380);
+    EXPECT_EQ(progressStepCount(10, 38, 5), 1900);
+    EXPECT_EQ(progressStepCount(10, 38, 0), 0);
+    EXPECT_EQ(progressStepCount(10, 128, INT_MAX), INT_MAX);
+    EXPECT_EQ(progressStepCount(13, 65536, 65536), INT_MAX);
+    EXPECT_EQ(progressStepCount(INT_MAX, 3), INT_MAX);
 }
 
 }  // namespace

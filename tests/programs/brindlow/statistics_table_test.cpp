@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
 #include <string>
 
 #include "permutation_run.h"
@@ -57,14 +56,6 @@ TEST(PermutationTable, ReportsALineThatCannotBeWritten)
     EXPECT_EQ(writeSeedLine(fd, 7u), 16);
     EXPECT_EQ(writePermutationHeader(fd, 0), 16);
     close(fd);
-}
-
-TEST(PermutationProgress, CountsEveryStepOfEveryCaseOfEveryPermutation)
-{
-    EXPECT_EQ(permutationProgressSteps(10, 38, 5), 1900);
-    EXPECT_EQ(permutationProgressSteps(10, 38, 0), 0);
-    EXPECT_EQ(permutationProgressSteps(10, 128, INT_MAX), INT_MAX);
-    EXPECT_EQ(permutationProgressSteps(13, 65536, 65536), INT_MAX);
 }
 
 }  // namespace
