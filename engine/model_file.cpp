@@ -10,6 +10,7 @@
 #include <fstream>
 #include <new>
 
+#include "file_descriptor.h"
 #include "binary_io.h"
 #include "fatal_exit.h"
 #include "kernel.h"
@@ -300,22 +301,6 @@ ModelReadResult parseModelHead(ByteReader& in, ModelFileContents* model)
     return ModelReadResult::Loaded;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // `length` bytes at `offset`; false when the file ends first or cannot be
 // read.
 bool readAt(int fd, void* target, std::size_t length, off_t offset)
@@ -530,7 +515,7 @@ ModelReadResult readModelFile(const std::string& path, StandardSVM* svm)
     svm->clear();
     svm->bound_support_count = bound_count;
     try {
-        const Descriptor file(::open(path.c_str(), O_RDONLY));
+        const FileDescriptor file(::open(path.c_str(), O_RDONLY));
         if (file.get() < 0)
             return ModelReadResult::CannotOpen;
         struct stat info;

@@ -5,28 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_descriptor.h"
 #include "output_file.h"
 #include "phase_timer.h"
-
-namespace {
-
-class OutputDescriptor {
-public:
-    explicit OutputDescriptor(int fd) : fd_(fd) {}
-    ~OutputDescriptor()
-    {
-        if (fd_ > 0)
-            ::close(fd_);
-    }
-    OutputDescriptor(const OutputDescriptor&) = delete;
-    OutputDescriptor& operator=(const OutputDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
 
 char* allocateWeightsTitle()
 {
@@ -45,7 +26,7 @@ ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
         columnCount <= 0 || rowCount <= 0)
         return kInternalError;
 
-    OutputDescriptor file(createOutputFile(path));
+    FileDescriptor file(createOutputFile(path));
     if (file.get() <= 0)
         return kWriteFailed;
 

@@ -1,5 +1,6 @@
 #include "index_builder.h"
 
+#include "file_descriptor.h"
 #include "integer_list.h"
 #include "output_file.h"
 #include "whole_file.h"
@@ -19,22 +20,6 @@ struct FreeDeleter {
 };
 template <typename T>
 using Owned = std::unique_ptr<T, FreeDeleter>;
-
-class OutputDescriptor {
-public:
-    explicit OutputDescriptor(int fd) : fd_(fd) {}
-    ~OutputDescriptor()
-    {
-        if (fd_ > 0)
-            ::close(fd_);
-    }
-    OutputDescriptor(const OutputDescriptor&) = delete;
-    OutputDescriptor& operator=(const OutputDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads one list of the given kind into an owned array.
 ErrorCode readList(int listKind, const char* path, char** sampleNames, int sampleCount,
@@ -108,7 +93,7 @@ ErrorCode readNameList(const char* path, char** names, int nameCount, int** indi
 
 ErrorCode writeIndexList(const char* path, const int* values, int count)
 {
-    OutputDescriptor file(createOutputFile(path));
+    FileDescriptor file(createOutputFile(path));
     if (file.get() <= 0)
         return kOutputFileNotOpened;
     for (int i = 0; i < count; ++i) {

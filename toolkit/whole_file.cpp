@@ -7,25 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
+#include "file_descriptor.h"
 
 WholeFile::~WholeFile()
 {
@@ -40,7 +22,7 @@ ErrorCode WholeFile::read(const char* path)
 
     // Non-blocking, so that a named pipe without a writer is refused below
     // (it cannot be sized) instead of hanging the program in open().
-    Descriptor file(::open(path, O_RDONLY | O_NONBLOCK));
+    FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK));
     if (file.get() < 0)
         return kInputFileNotOpened;
 

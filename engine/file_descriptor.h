@@ -1,0 +1,22 @@
+#pragma once
+
+#include <unistd.h>
+
+// An open POSIX file descriptor, closed when it goes out of scope, so that no
+// early return leaks one.  A negative value stands for "not open".
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
