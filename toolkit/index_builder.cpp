@@ -54,21 +54,8 @@ ErrorCode readNameList(const char* path, char** names, int nameCount, int** indi
     char* const begin = file.begin();
     char* const end = file.end();
 
-    // Lines are counted and split as the integer lists are: one line per run
-    // of line ends, each line end turned into NUL so that a line's text is a
-    // C string where it stands.
-    int lines = 0;
-    bool inLineEnd = false;
-    for (char* p = begin; p < end; ++p) {
-        if (*p == '\r' || *p == '\n') {
-            if (!inLineEnd)
-                ++lines;
-            inLineEnd = true;
-            *p = '\0';
-        } else {
-            inLineEnd = false;
-        }
-    }
+    // Lines are counted and split as the integer lists are.
+    const int lines = splitLines(begin, end, nullptr);
     *count = lines;
 
     *indices = static_cast<int*>(std::calloc(lines, sizeof(int)));
@@ -83,10 +70,7 @@ ErrorCode readNameList(const char* path, char** names, int nameCount, int** indi
             for (int j = 0; j < nameCount; ++j)
                 if (names[j] != nullptr && std::strcmp(names[j], text) == 0)
                     (*indices)[k] = j;
-        while (text < end && *text != '\0')
-            ++text;
-        while (text < end && *text == '\0')
-            ++text;
+        text = nextLine(text, end);
     }
     return kSuccess;
 }

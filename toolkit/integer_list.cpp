@@ -32,22 +32,8 @@ ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* c
     if (*count != 0)
         return kIndexFileCorrupted;
 
-    // One line per run of line ends; the line ends become NUL so that each
-    // line's text is a C string where it stands.
-    int lines = 0;
-    bool inLineEnd = false;
     bool holdsNul = false;
-    for (char* p = begin; p < end; ++p) {
-        if (*p == '\r' || *p == '\n') {
-            if (!inLineEnd)
-                ++lines;
-            inLineEnd = true;
-            *p = '\0';
-        } else {
-            inLineEnd = false;
-            holdsNul = holdsNul || *p == '\0';
-        }
-    }
+    const int lines = splitLines(begin, end, &holdsNul);
     *count = lines;
 
     *values = static_cast<int*>(std::calloc(lines, sizeof(int)));
@@ -68,10 +54,7 @@ ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* c
         if (text >= end)
             return kIndexFileCorrupted;
         scanInt(text, &(*values)[k]);
-        while (text < end && *text != '\0')
-            ++text;
-        while (text < end && *text == '\0')
-            ++text;
+        text = nextLine(text, end);
     }
     return kSuccess;
 }

@@ -53,3 +53,33 @@ ErrorCode WholeFile::read(const char* path)
     size_ = size;
     return kSuccess;
 }
+
+int splitLines(char* begin, char* end, bool* holdsNul)
+{
+    int lines = 0;
+    bool inLineEnd = false;
+    bool nul = false;
+    for (char* p = begin; p < end; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if (!inLineEnd)
+                ++lines;
+            inLineEnd = true;
+            *p = '\0';
+        } else {
+            inLineEnd = false;
+            nul = nul || *p == '\0';
+        }
+    }
+    if (holdsNul != nullptr)
+        *holdsNul = nul;
+    return lines;
+}
+
+const char* nextLine(const char* text, const char* end)
+{
+    while (text < end && *text != '\0')
+        ++text;
+    while (text < end && *text == '\0')
+        ++text;
+    return text;
+}

@@ -31,3 +31,14 @@ private:
     char* bytes_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Splits the lines of [begin, end) in place for the one-value-per-line
+// lists: every run of carriage returns and line feeds ends one line and is
+// turned into NUL bytes, so that each line's text is a C string where it
+// stands.  Returns the number of lines; *holdsNul (when given) tells whether
+// a NUL byte stood inside a line's text.
+int splitLines(char* begin, char* end, bool* holdsNul);
+
+// The text of the line after the one at `text`, within a buffer split by
+// splitLines; `end` when there is none.
+const char* nextLine(const char* text, const char* end);
