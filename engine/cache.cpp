@@ -1,5 +1,6 @@
 #include "cache.h"
 
+#include <cstdint>
 #include <new>
 
 #include "fatal_exit.h"
@@ -25,6 +26,10 @@ Cache::Cache(SVM* owner, double megabytes)
     line_of_variable = variable_storage_.data();
 
     const size_t row_values = static_cast<size_t>(l);
+    // On a 32-bit host a large budget's count of doubles would wrap to a
+    // small block with every row pointing past it.
+    if (static_cast<size_t>(n_lines) > SIZE_MAX / sizeof(double) / row_values)
+        throw std::bad_alloc();
     row_block_.reset(static_cast<double*>(
         std::calloc(static_cast<size_t>(n_lines) * row_values, sizeof(double))));
     line_block_.reset(static_cast<CacheNode*>(

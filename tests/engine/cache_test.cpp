@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -64,6 +66,17 @@ TEST(CacheDeathTest, BudgetBelowTwoRowsEndsTheProcess)
             ::testing::ExitedWithCode(14), "^\\$ ")
             << c.variables << " variables, " << c.megabytes << " MB";
     }
+}
+
+TEST(CacheTest, RowsThatASizeCannotCountAreRefused)
+{
+    if (sizeof(std::size_t) >= 8)
+        GTEST_SKIP() << "a 64-bit size counts the rows of every budget below 2^31 lines";
+    // 2^20 lines of 4096 doubles: 2^32 doubles, which wrap to 0 in a 32-bit
+    // size and would leave every row pointing past a tiny block.
+    StandardSVM svm;
+    svm.variable_count = 4096;
+    EXPECT_THROW(RecordingCache(&svm, 32768), std::bad_alloc);
 }
 
 TEST(CacheTest, LeastRecentlyUsedLineIsTakenOnAMiss)
