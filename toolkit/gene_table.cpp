@@ -34,6 +34,11 @@ ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
     // one system call per gene.
     LineBatch batch(file.get());
     LineBuffer& line = batch.line();
+    // Memory running out mid-table still leaves the whole lines built so far.
+    const auto outOfMemory = [&batch] {
+        batch.flushWholeLines();
+        return kOutOfMemory;
+    };
     if (!line.reserve(256))
         return kOutOfMemory;
 
@@ -41,10 +46,10 @@ ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
         if (columnNames[c] != nullptr &&
             (!line.appendBytes("\t", 1) ||
              !line.appendBytes(columnNames[c], std::strlen(columnNames[c]))))
-            return kOutOfMemory;
+            return outOfMemory();
     }
     if (!line.appendBytes("\n", 1))
-        return kOutOfMemory;
+        return outOfMemory();
     if (ErrorCode code = batch.endLine())
         return code;
 
@@ -52,14 +57,14 @@ ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
         if (rowNames[i] == nullptr)
             continue;
         if (!line.appendBytes(rowNames[i], std::strlen(rowNames[i])))
-            return kOutOfMemory;
+            return outOfMemory();
         for (int c = 0; c < columnCount; ++c) {
             if (columnNames[c] != nullptr &&
                 (!line.appendBytes("\t", 1) || !line.appendFixedSix(columns[c][i])))
-                return kOutOfMemory;
+                return outOfMemory();
         }
         if (!line.appendBytes("\n", 1))
-            return kOutOfMemory;
+            return outOfMemory();
         if (ErrorCode code = batch.endLine())
             return code;
     }

@@ -7,7 +7,8 @@
 // column, a tab and the value as "%lf".  Rows with a null name and columns
 // with a null title are left out.  columns[c][i] is the value of row i in
 // column c.  The file gets mode 0600; the lines are written whole, in
-// batches (LineBatch), and a short write leaves whole lines only.
+// batches (LineBatch); a short write, or memory running out, leaves whole
+// lines only.
 // Every argument is required (null or a zero count gives 17).
 // Returns 0, 14, 16 or 17.
 // The column title of the weight tables, "Weigths" (the spelling is part of

@@ -147,9 +147,16 @@ LineBatch::LineBatch(int fd) : fd_(fd)
 
 ErrorCode LineBatch::endLine()
 {
+    complete_ = pending_.length();
     if (!batching_ || pending_.length() >= kBatchBytes)
         return flush();
     return kSuccess;
+}
+
+ErrorCode LineBatch::flushWholeLines()
+{
+    pending_.truncate(complete_);
+    return flush();
 }
 
 ErrorCode LineBatch::flush()
@@ -161,6 +168,7 @@ ErrorCode LineBatch::flush()
     if (taken >= 0 && static_cast<std::size_t>(taken) == length) {
         written_ += static_cast<long long>(length);
         pending_.clear();
+        complete_ = 0;
         return kSuccess;
     }
     if (batching_ && taken > 0) {
@@ -173,5 +181,6 @@ ErrorCode LineBatch::flush()
             ::lseek(fd_, end, SEEK_SET);
     }
     pending_.clear();
+    complete_ = 0;
     return kWriteFailed;
 }

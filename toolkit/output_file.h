@@ -32,6 +32,8 @@ public:
     // Makes room for `capacity` bytes; false when memory runs out.
     bool reserve(std::size_t capacity);
     void clear() { length_ = 0; }
+    // Drops the bytes from `length` on (length <= length()).
+    void truncate(std::size_t length) { length_ = length; }
     // Appends formatted text; false when memory runs out (the line is then
     // left as it was).
     bool append(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -72,10 +74,14 @@ public:
     ErrorCode endLine();
     // Writes the lines gathered so far: 0, or 16 on a short write.
     ErrorCode flush();
+    // Drops the line being built and writes the whole lines before it, for
+    // a table that has to stop (memory ran out) with what it has so far.
+    ErrorCode flushWholeLines();
 
 private:
     int fd_;
     bool batching_ = false;
-    long long written_ = 0;  // file offset after the last whole batch
+    long long written_ = 0;    // file offset after the last whole batch
+    std::size_t complete_ = 0;  // bytes of pending_ that end with a line end
     LineBuffer pending_;
 };

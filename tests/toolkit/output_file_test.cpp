@@ -120,6 +120,28 @@ TEST(OutputFile, BatchesGatherLinesOnFilesOnly)
     EXPECT_EQ(readFile(path), expected);
 }
 
+// A table that has to stop part-way (memory ran out while a line was being
+// built) keeps the whole lines before that line and nothing of it.
+TEST(OutputFile, AnAbandonedLineLeavesTheWholeLinesBeforeIt)
+{
+    ScratchDir scratch;
+    const std::string path = scratch.file("table");
+    int fd = createOutputFile(path.c_str());
+    ASSERT_GT(fd, 0);
+    {
+        LineBatch batch(fd);
+        ASSERT_TRUE(batch.line().appendBytes("a\t1\n", 4));
+        ASSERT_EQ(batch.endLine(), 0);
+        ASSERT_TRUE(batch.line().appendBytes("b\t2\n", 4));
+        ASSERT_EQ(batch.endLine(), 0);
+        ASSERT_TRUE(batch.line().appendBytes("c\t", 2));
+        EXPECT_EQ(batch.flushWholeLines(), 0);
+        EXPECT_EQ(batch.flush(), 0);
+    }
+    close(fd);
+    EXPECT_EQ(readFile(path), "a\t1\nb\t2\n");
+}
+
 TEST(OutputFile, ShortWritesGive16)
 {
     int full = open("/dev/full", O_WRONLY);
