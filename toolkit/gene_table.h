@@ -2,6 +2,11 @@
 
 #include "error_messages.h"
 
+// The column title of the weight tables, "Weigths" (the spelling is part of
+// the tables' format), in a buffer of its own that the caller releases with
+// free; null when memory runs out.
+char* allocateWeightsTitle();
+
 // Writes a gene table: a header line with a tab and the title of every
 // titled column, then one line per named row: the name and, for every titled
 // column, a tab and the value as "%lf".  Rows with a null name and columns
@@ -11,10 +16,5 @@
 // lines only.
 // Every argument is required (null or a zero count gives 17).
 // Returns 0, 14, 16 or 17.
-// The column title of the weight tables, "Weigths" (the spelling is part of
-// the tables' format), in a buffer of its own that the caller releases with
-// free; null when memory runs out.
-char* allocateWeightsTitle();
-
 ErrorCode writeGeneTable(const char* path, double** columns, char** columnNames,
                          char** rowNames, int columnCount, int rowCount);
