@@ -21,6 +21,8 @@
 #include "test_support.h"
 
 using testing_support::readFile;
+using testing_support::RunResult;
+using testing_support::runInChild;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
 
@@ -220,34 +222,6 @@ const SparseMatrix& sampleSparse()
         return m;
     }();
     return matrix;
-}
-
-struct ChildRun {
-    int status = -1;
-    std::string output;
-};
-
-// Runs `body` in a child process with standard output captured.
-ChildRun runInChild(const std::function<void()>& body)
-{
-    char name[] = "/tmp/example-matrix-out-XXXXXX";
-    int fd = mkstemp(name);
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd, 1);
-        body();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    close(fd);
-    ChildRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.output = readFile(name);
-    unlink(name);
-    return run;
 }
 
 }  // namespace
@@ -703,7 +677,7 @@ TEST(ExampleMatrixFile, FileFailuresEndTheProcessWithAMessage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildRun run = runInChild(c.body);
+        RunResult run = runInChild(c.body);
         EXPECT_EQ(c.status, run.status);
         EXPECT_EQ(kFileError, run.output);
     }

@@ -21,8 +21,13 @@
 namespace {
 
 using testing_support::readFile;
+using testing_support::RunResult;
+using testing_support::runInChild;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
+
+// The status of a child whose body returned instead of ending the process.
+constexpr int kReturned = 99;
 
 const std::string kModels = std::string(TEST_DATA_DIR) + "/engine/models/";
 
@@ -141,37 +146,6 @@ Kernel* makeKernel(int type, SVM* svm)
     default:
         return new DotKernel(svm);
     }
-}
-
-struct ChildOutcome {
-    int status = -1;  // exit status, -1 when the child did not exit normally
-    std::string output;
-};
-
-// Runs body in a child process with its standard output captured.  A body
-// that returns instead of ending the process gives status 99.
-ChildOutcome runInChild(const std::function<void()>& body)
-{
-    std::fflush(stdout);
-    char name[] = "/tmp/model-file-test-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd, STDOUT_FILENO);
-        body();
-        std::fflush(stdout);
-        _exit(99);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    close(fd);
-    ChildOutcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.output = readFile(name);
-    unlink(name);
-    return outcome;
 }
 
 ModelReadResult parse(const std::string& file, ModelFileContents* model)
@@ -644,11 +618,13 @@ TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const ChildOutcome outcome = runInChild([&] {
-            StandardSVM svm;
-            std::printf("before\n");  // still printed: the exit flushes
-            svm.loadModel(c.path);
-        });
+        const RunResult outcome = runInChild(
+            [&] {
+                StandardSVM svm;
+                std::printf("before\n");  // still printed: the exit flushes
+                svm.loadModel(c.path);
+            },
+            kReturned);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.output, "before\n" + c.message);
 
@@ -663,11 +639,14 @@ TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
         EXPECT_EQ(svm.support_count, 0);
     }
     // The well-formed file beside them loads.
-    EXPECT_EQ(runInChild([] {
-                  StandardSVM svm;
-                  svm.loadModel(kModels + "worked_linear.model");
-              }).status,
-              99);
+    EXPECT_EQ(runInChild(
+                  [] {
+                      StandardSVM svm;
+                      svm.loadModel(kModels + "worked_linear.model");
+                  },
+                  kReturned)
+                  .status,
+              kReturned);
 }
 
 }  // namespace

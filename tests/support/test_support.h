@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,36 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     result.errors = readFile(errName);
     unlink(outName);
     unlink(errName);
+    return result;
+}
+
+// Runs `body` in a child process with its standard output captured, for
+// code that may end the process.  A body that returns instead gives the
+// status `statusIfReturns`.
+inline RunResult runInChild(const std::function<void()>& body, int statusIfReturns = 0)
+{
+    char outName[] = "/tmp/suite-child-XXXXXX";
+    const int outFd = mkstemp(outName);
+    if (outFd < 0)
+        throw std::runtime_error("mkstemp failed");
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(outFd, STDOUT_FILENO);
+        body();
+        std::fflush(stdout);
+        _exit(statusIfReturns);
+    }
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0) {
+    }
+    close(outFd);
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.output = readFile(outName);
+    unlink(outName);
     return result;
 }
 
