@@ -236,28 +236,34 @@ void StandardSVM::solvePair(int i, int j)
     updateStatus(j);
 }
 
+namespace {
+
+// The decision function sum_s K(x, example of s) * coef_s + bias, with
+// kernelAt(e) the kernel between x and held example e; ends the process
+// when the solver holds no model.
+template <typename KernelAt>
+double decisionFunction(const StandardSVM& svm, KernelAt kernelAt)
+{
+    if (!svm.model_ready)
+        fatalExit(23, "$ No model to compute a decision value with.\n");
+    double sum = 0;
+    for (int s = 0; s < svm.support_count; ++s) {
+        const int e = svm.support_index[s] % svm.example_count;
+        sum = sum + kernelAt(e) * svm.support_coef[s];
+    }
+    return sum + svm.bias;
+}
+
+}  // namespace
+
 double StandardSVM::decisionValue(double* x)
 {
     PHASE_SCOPE(kScoring);
-    if (!model_ready)
-        fatalExit(23, "$ No model to compute a decision value with.\n");
-    double sum = 0;
-    for (int s = 0; s < support_count; ++s) {
-        const int e = support_index[s] % example_count;
-        sum = sum + kernel->evalDense(x, e) * support_coef[s];
-    }
-    return sum + bias;
+    return decisionFunction(*this, [&](int e) { return kernel->evalDense(x, e); });
 }
 
 double StandardSVM::decisionValueSparse(SparseEntry* x)
 {
     PHASE_SCOPE(kScoring);
-    if (!model_ready)
-        fatalExit(23, "$ No model to compute a decision value with.\n");
-    double sum = 0;
-    for (int s = 0; s < support_count; ++s) {
-        const int e = support_index[s] % example_count;
-        sum = sum + kernel->evalSparse(x, e) * support_coef[s];
-    }
-    return sum + bias;
+    return decisionFunction(*this, [&](int e) { return kernel->evalSparse(x, e); });
 }
