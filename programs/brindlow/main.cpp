@@ -10,8 +10,8 @@
 #include "error_messages.h"
 #include "expression_file.h"
 #include "gene_count_stats.h"
-#include "integer_list.h"
 #include "label_permutation.h"
+#include "labelled_samples.h"
 #include "output_file.h"
 #include "permutation_buffers.h"
 #include "permutation_command_line.h"
@@ -70,12 +70,8 @@ int main(int argc, char** argv)
                                                  &permutationCount, &seed, &algorithm,
                                                  &selectionFile, &parameter);
     if (code == 0)
-        code = readExpressionFile(inputFile, &matrix, &sampleNames, &geneNames, &sampleCount,
-                                  &geneCount);
-    if (code == 0)
-        code = readIntegerList(indexFile, &labels, &labelCount);
-    if (code == 0 && labelCount != sampleCount)
-        code = kIndexFileCorrupted;
+        code = readLabelledSamples(inputFile, indexFile, &matrix, &sampleNames, &geneNames,
+                                   &sampleCount, &geneCount, &labels, &labelCount);
     if (code == 0) {
         statFile = createOutputFile(statPath);
         if (statFile <= 0)

@@ -14,7 +14,7 @@
 #include "expression_file.h"
 #include "gene_ranking.h"
 #include "gene_table.h"
-#include "integer_list.h"
+#include "labelled_samples.h"
 #include "matrix_copies.h"
 #include "progress_bar.h"
 #include "schedules.h"
@@ -105,15 +105,11 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
                                              &run.algorithm, &run.selectionFile, &run.parameter);
     if (code != 0)
         return code;
-    code = readExpressionFile(run.inputFile, &run.data, &run.sampleNames, &run.geneNames,
-                              &run.sampleCount, &run.geneCount);
+    code = readLabelledSamples(run.inputFile, run.indexFile, &run.data, &run.sampleNames,
+                               &run.geneNames, &run.sampleCount, &run.geneCount, &run.labels,
+                               &run.labelCount);
     if (code != 0)
         return code;
-    code = readIntegerList(run.indexFile, &run.labels, &run.labelCount);
-    if (code != 0)
-        return code;
-    if (run.labelCount != run.sampleCount)
-        return kIndexFileCorrupted;
     code = buildSchedule(run.geneCount, run.algorithm, run.selectionFile, run.parameter,
                          &run.schedule, &run.stepCount);
     if (code != 0)

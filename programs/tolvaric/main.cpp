@@ -10,7 +10,7 @@
 #include "expression_file.h"
 #include "gene_count_stats.h"
 #include "gene_table.h"
-#include "integer_list.h"
+#include "labelled_samples.h"
 #include "leave_one_out_case.h"
 #include "progress_bar.h"
 #include "schedules.h"
@@ -44,12 +44,8 @@ int main(int argc, char** argv)
         code = parseCrossValidationCommandLine(argc, argv, &inputFile, &indexFile, &statFile,
                                                &algorithm, &selectionFile, &parameter);
     if (code == 0)
-        code = readExpressionFile(inputFile, &rows, &sampleNames, &geneNames, &sampleCount,
-                                  &geneCount);
-    if (code == 0)
-        code = readIntegerList(indexFile, &labels, &labelCount);
-    if (code == 0 && labelCount != sampleCount)
-        code = kIndexFileCorrupted;
+        code = readLabelledSamples(inputFile, indexFile, &rows, &sampleNames, &geneNames,
+                                   &sampleCount, &geneCount, &labels, &labelCount);
     if (code == 0)
         code = buildSchedule(geneCount, algorithm, selectionFile, parameter, &schedule,
                              &stepCount);
