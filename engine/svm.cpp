@@ -58,41 +58,77 @@ int SVM::setOption(const std::string& name, const std::string& value)
     return 0;
 }
 
-bool SVM::selectPair(int* i, int* j)
-{
+namespace {
+
+// The running maximal violating pair of one pass over the active variables:
+// i the first variable, in active order, with the largest signed gradient
+// (the gradient, negated for a label that is not positive) among those that
+// may move one way, j the first with the smallest among those that may move
+// the other.
+struct PairChoice {
     double max = -std::numeric_limits<double>::max();
     double min = std::numeric_limits<double>::max();
-    int best_i = -1;
-    int best_j = -1;
-    for (int p = 0; p < active_count; ++p) {
-        const int k = active_index[p];
-        const double g = gradient[k];
-        if (labels[k] > 0) {
-            if (status[k] != kAtLowerBound && g > max) {
+    int i = -1;
+    int j = -1;
+
+    void consider(int k, double g, double label, char state)
+    {
+        if (label > 0) {
+            if (state != kAtLowerBound && g > max) {
                 max = g;
-                best_i = k;
+                i = k;
             }
-            if (status[k] != kAtUpperBound && g < min) {
+            if (state != kAtUpperBound && g < min) {
                 min = g;
-                best_j = k;
+                j = k;
             }
         } else {
-            if (status[k] != kAtUpperBound && -g > max) {
+            if (state != kAtUpperBound && -g > max) {
                 max = -g;
-                best_i = k;
+                i = k;
             }
-            if (status[k] != kAtLowerBound && -g < min) {
+            if (state != kAtLowerBound && -g < min) {
                 min = -g;
-                best_j = k;
+                j = k;
             }
         }
     }
+
+    // true ("done") when no violating pair is left, else the pair in *pi, *pj.
     // A gap that is not a number counts as converged.
-    if (!(max - min >= eps_fin) || best_i == -1 || best_j == -1)
-        return true;
-    *i = best_i;
-    *j = best_j;
-    return false;
+    bool done(double eps_fin, int* pi, int* pj) const
+    {
+        if (!(max - min >= eps_fin) || i == -1 || j == -1)
+            return true;
+        *pi = i;
+        *pj = j;
+        return false;
+    }
+};
+
+// Whether a variable is still to be kept for the shrinking test against the
+// midpoint c of the pair's signed gradients: free variables always are, one
+// at a bound while it violates the optimality condition there.
+bool violates(double g, double label, char state, double c, double eps_shrink)
+{
+    const double v = g + label * c;
+    if (state == kAtLowerBound)
+        return !(v >= eps_shrink);
+    if (state == kAtUpperBound)
+        return v > -eps_shrink;
+    return true;
+}
+
+}  // namespace
+
+bool SVM::selectPair(int* i, int* j)
+{
+    PairChoice choice;
+    for (int p = 0; p < active_count; ++p) {
+        const int k = active_index[p];
+        choice.consider(k, gradient[k], labels[k], status[k]);
+    }
+    return choice.done(eps_fin, i, j);
 }
 
 int SVM::checkShrinking(double a, double b)
@@ -101,21 +137,30 @@ int SVM::checkShrinking(double a, double b)
     keep_count = 0;
     for (int p = 0; p < active_count; ++p) {
         const int k = active_index[p];
-        const double v = gradient[k] + labels[k] * c;
-        bool violating;
-        if (status[k] == kAtLowerBound)
-            violating = !(v >= eps_shrink);
-        else if (status[k] == kAtUpperBound)
-            violating = v > -eps_shrink;
-        else
-            violating = true;  // free variables always stay
-        if (violating)
+        if (violates(gradient[k], labels[k], status[k], c, eps_shrink))
             last_violation_iter[k] = iteration;
         else if (iteration - last_violation_iter[k] > n_iter_min_to_shrink)
             continue;  // bound-optimal for long enough: left out
         keep_index[keep_count++] = k;
     }
     return active_count - keep_count;
+}
+
+void SVM::noteViolations(double a, double b)
+{
+    const double c = (a + b) / 2;
+    const int now = iteration;
+    const int count = active_count;
+    const int* active = active_index;
+    const double* g = gradient;
+    const double* y = labels;
+    const char* state = status;
+    int* last = last_violation_iter;
+    for (int p = 0; p < count; ++p) {
+        const int k = active[p];
+        if (violates(g[k], y[k], state[k], c, eps_shrink))
+            last[k] = now;
+    }
 }
 
 void SVM::shrink()
@@ -154,10 +199,15 @@ int SVM::solve(int max_iter_millions)
     if (limit > largest)
         limit = largest;
 
+    // While every variable is active, the gradient update also chooses the
+    // next pair: one pass over the variables instead of two, with the same
+    // values compared in the same order.
+    PairChoice next;
+    bool next_chosen = false;
     for (;;) {
         int i = -1;
         int j = -1;
-        if (selectPair(&i, &j)) {
+        if (next_chosen ? next.done(eps_fin, &i, &j) : selectPair(&i, &j)) {
             if (!unshrink_mode)
                 break;
             unshrink();
@@ -165,8 +215,18 @@ int SVM::solve(int max_iter_millions)
                 break;
         }
 
-        if (iteration >= n_iter_min_to_shrink)
-            dropped = checkShrinking(-labels[i] * gradient[i], -labels[j] * gradient[j]);
+        // A period below 1 would divide by zero; such a value shrinks at
+        // every step instead.
+        const int period = n_iter_min_to_shrink < 1 ? 1 : n_iter_min_to_shrink;
+        const bool may_shrink = (iteration + 1) % period == 0;
+        if (iteration >= n_iter_min_to_shrink) {
+            // The left-out count and keep list serve only the steps that may
+            // shrink; the others need only the violations noted.
+            if (may_shrink)
+                dropped = checkShrinking(-labels[i] * gradient[i], -labels[j] * gradient[j]);
+            else
+                noteViolations(-labels[i] * gradient[i], -labels[j] * gradient[j]);
+        }
 
         row_i = cache->getRow(i);
         row_j = cache->getRow(j);
@@ -180,7 +240,19 @@ int SVM::solve(int max_iter_millions)
         const double* qi = row_i;
         const double* qj = row_j;
         double* g = gradient;
-        if (!shrunk || unshrink_mode) {
+        next_chosen = !shrunk;
+        if (!shrunk) {
+            const int count = variable_count;
+            const double* y = labels;
+            const char* state = status;
+            PairChoice choice;
+            for (int k = 0; k < count; ++k) {
+                const double updated = g[k] + (delta_i * qi[k] + delta_j * qj[k]);
+                g[k] = updated;
+                choice.consider(k, updated, y[k], state[k]);
+            }
+            next = choice;
+        } else if (unshrink_mode) {
             const int count = variable_count;
             for (int k = 0; k < count; ++k)
                 g[k] += delta_i * qi[k] + delta_j * qj[k];
@@ -197,12 +269,11 @@ int SVM::solve(int max_iter_millions)
         if (iteration % 1000 == 0 && iteration >= limit)
             return 22;
 
-        // A period below 1 would divide by zero; such a value shrinks at
-        // every step instead.
-        const int period = n_iter_min_to_shrink < 1 ? 1 : n_iter_min_to_shrink;
-        if (iteration % period == 0 && dropped > active_count / 10
-            && active_count - dropped > 100)
+        if (may_shrink && dropped > active_count / 10
+            && active_count - dropped > 100) {
             shrink();
+            next_chosen = false;
+        }
     }
     return 0;
 }

@@ -58,6 +58,9 @@ public:
     bool computeBias();
     // Rebuilds keep_index; returns how many active variables it left out.
     int checkShrinking(double a, double b);
+    // What checkShrinking notes of the violating variables, without the
+    // keep list: for the steps after which the solver cannot shrink.
+    void noteViolations(double a, double b);
     void shrink();
     void unshrink();
     void updateStatus(int k);
