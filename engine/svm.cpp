@@ -119,6 +119,25 @@ bool violates(double g, double label, char state, double c, double eps_shrink)
     return true;
 }
 
+// The gradient update of a step over the variables the next pair is chosen
+// from, choosing it on the way: one pass over them instead of two, with the
+// same values compared in the same order.  kIndexed walks the active list;
+// otherwise every variable is active, in index order.
+template <bool kIndexed>
+PairChoice updateAndChoose(int count, const int* active, double* gradient, const double* qi,
+                           double delta_i, const double* qj, double delta_j,
+                           const double* labels, const char* status)
+{
+    PairChoice choice;
+    for (int p = 0; p < count; ++p) {
+        const int k = kIndexed ? active[p] : p;
+        const double updated = gradient[k] + (delta_i * qi[k] + delta_j * qj[k]);
+        gradient[k] = updated;
+        choice.consider(k, updated, labels[k], status[k]);
+    }
+    return choice;
+}
+
 }  // namespace
 
 bool SVM::selectPair(int* i, int* j)
@@ -199,9 +218,8 @@ int SVM::solve(int max_iter_millions)
     if (limit > largest)
         limit = largest;
 
-    // While every variable is active, the gradient update also chooses the
-    // next pair: one pass over the variables instead of two, with the same
-    // values compared in the same order.
+    // The pair chosen by the last step's gradient update, void once the
+    // active set changes.
     PairChoice next;
     bool next_chosen = false;
     for (;;) {
@@ -239,30 +257,20 @@ int SVM::solve(int max_iter_millions)
         const double delta_j = alpha[j] - alpha_j_old;
         const double* qi = row_i;
         const double* qj = row_j;
-        double* g = gradient;
-        next_chosen = !shrunk;
+        // With unshrinking on, every gradient is kept current but the pair
+        // is chosen among the active variables only.
+        next_chosen = !shrunk || !unshrink_mode;
         if (!shrunk) {
-            const int count = variable_count;
-            const double* y = labels;
-            const char* state = status;
-            PairChoice choice;
-            for (int k = 0; k < count; ++k) {
-                const double updated = g[k] + (delta_i * qi[k] + delta_j * qj[k]);
-                g[k] = updated;
-                choice.consider(k, updated, y[k], state[k]);
-            }
-            next = choice;
-        } else if (unshrink_mode) {
+            next = updateAndChoose<false>(variable_count, active_index, gradient, qi, delta_i, qj,
+                                          delta_j, labels, status);
+        } else if (!unshrink_mode) {
+            next = updateAndChoose<true>(active_count, active_index, gradient, qi, delta_i, qj,
+                                         delta_j, labels, status);
+        } else {
+            double* g = gradient;
             const int count = variable_count;
             for (int k = 0; k < count; ++k)
                 g[k] += delta_i * qi[k] + delta_j * qj[k];
-        } else {
-            const int count = active_count;
-            const int* active = active_index;
-            for (int p = 0; p < count; ++p) {
-                const int k = active[p];
-                g[k] += delta_i * qi[k] + delta_j * qj[k];
-            }
         }
 
         iteration += 1;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "cache.h"
@@ -390,6 +392,140 @@ TEST(SvmSolveTest, SameSignLabelsAreDoneAtOnce)
     EXPECT_EQ(svm.iteration, 0);
     EXPECT_EQ(svm.bias, 0.0);
     EXPECT_FALSE(svm.computeBias());
+}
+
+
+// The decomposition loop written plainly: a separate pass a step for the
+// choice of the pair, the shrinking test and the gradient update.  The
+// solver's loop folds these passes together and must reach the same
+// multipliers, bit for bit.
+int referenceSolve(SVM& svm, int max_iter_millions)
+{
+    svm.unshrink_count = 0;
+    svm.bias = 0;
+    svm.iteration = 0;
+    int dropped = 0;
+    const long long limit = static_cast<long long>(max_iter_millions) * 1000000LL;
+    for (;;) {
+        int i = -1;
+        int j = -1;
+        if (svm.selectPair(&i, &j)) {
+            if (!svm.unshrink_mode)
+                break;
+            svm.unshrink();
+            if (svm.selectPair(&i, &j))
+                break;
+        }
+        if (svm.iteration >= svm.n_iter_min_to_shrink)
+            dropped = svm.checkShrinking(-svm.labels[i] * svm.gradient[i],
+                                         -svm.labels[j] * svm.gradient[j]);
+        svm.row_i = svm.cache->getRow(i);
+        svm.row_j = svm.cache->getRow(j);
+        svm.alpha_i_old = svm.alpha[i];
+        svm.alpha_j_old = svm.alpha[j];
+        svm.solvePair(i, j);
+        const double delta_i = svm.alpha[i] - svm.alpha_i_old;
+        const double delta_j = svm.alpha[j] - svm.alpha_j_old;
+        if (!svm.shrunk || svm.unshrink_mode) {
+            for (int k = 0; k < svm.variable_count; ++k)
+                svm.gradient[k] += delta_i * svm.row_i[k] + delta_j * svm.row_j[k];
+        } else {
+            for (int p = 0; p < svm.active_count; ++p) {
+                const int k = svm.active_index[p];
+                svm.gradient[k] += delta_i * svm.row_i[k] + delta_j * svm.row_j[k];
+            }
+        }
+        svm.iteration += 1;
+        if (svm.iteration % 1000 == 0 && svm.iteration >= limit)
+            return 22;
+        const int period = svm.n_iter_min_to_shrink < 1 ? 1 : svm.n_iter_min_to_shrink;
+        if (svm.iteration % period == 0 && dropped > svm.active_count / 10
+            && svm.active_count - dropped > 100)
+            svm.shrink();
+    }
+    return 0;
+}
+
+// A linear classification problem on random points, wired into a solver by
+// hand (as a training would) so that either loop can run it.
+struct RandomProblem {
+    StandardSVM svm;
+    std::vector<std::vector<double>> points;
+    std::vector<double*> rows;
+    std::unique_ptr<ManualProblem> arrays;
+    std::unique_ptr<DotKernel> kernel;
+    std::unique_ptr<CacheClassification> cache;
+    bool ever_shrunk = false;
+
+    RandomProblem(unsigned seed, int count, int dim, double c)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        std::vector<double> labels;
+        for (int k = 0; k < count; ++k) {
+            std::vector<double> point(static_cast<size_t>(dim));
+            for (double& x : point)
+                x = value(random);
+            // Noisy classes: many multipliers end at C, some at 0.
+            labels.push_back(point[0] + 0.5 * value(random) > 0 ? 1.0 : -1.0);
+            points.push_back(std::move(point));
+        }
+        for (auto& point : points)
+            rows.push_back(point.data());
+        svm.C = c;
+        arrays = std::make_unique<ManualProblem>(svm, labels, c);
+        svm.example_count = count;
+        svm.input_dim = dim;
+        svm.dense_rows = rows.data();
+        kernel = std::make_unique<DotKernel>(&svm);
+        kernel->prepare();
+        cache = std::make_unique<CacheClassification>(&svm, 50);
+        svm.cache = cache.get();
+    }
+
+    ~RandomProblem()
+    {
+        svm.cache = nullptr;
+        svm.kernel = nullptr;
+    }
+};
+
+TEST(SvmSolveTest, FoldedLoopReachesThePlainLoopsMultipliersBitForBit)
+{
+    struct Case {
+        unsigned seed;
+        int count;
+        double c;
+        bool unshrink;
+        int n_iter_min_to_shrink;
+    } cases[] = {
+        {1, 160, 1.0, false, 100}, {2, 160, 10.0, false, 100}, {3, 160, 1.0, true, 100},
+        {4, 200, 10.0, true, 7},   {5, 160, 1.0, false, 1},    {6, 140, 1.0, true, 0},
+        {7, 40, 10.0, false, 100},
+    };
+    int shrinking_cases = 0;
+    for (const Case& c : cases) {
+        RandomProblem folded(c.seed, c.count, 6, c.c);
+        RandomProblem plain(c.seed, c.count, 6, c.c);
+        for (RandomProblem* problem : {&folded, &plain}) {
+            problem->svm.unshrink_mode = c.unshrink;
+            problem->svm.n_max_unshrink = 2;
+            problem->svm.n_iter_min_to_shrink = c.n_iter_min_to_shrink;
+        }
+        const int folded_result = folded.svm.solve(1);
+        const int plain_result = referenceSolve(plain.svm, 1);
+        EXPECT_EQ(folded_result, plain_result) << "seed " << c.seed;
+        EXPECT_EQ(folded.svm.iteration, plain.svm.iteration) << "seed " << c.seed;
+        EXPECT_EQ(folded.svm.active_count, plain.svm.active_count) << "seed " << c.seed;
+        EXPECT_EQ(folded.svm.unshrink_count, plain.svm.unshrink_count) << "seed " << c.seed;
+        EXPECT_EQ(folded.arrays->alpha, plain.arrays->alpha) << "seed " << c.seed;
+        EXPECT_EQ(folded.arrays->gradient, plain.arrays->gradient) << "seed " << c.seed;
+        EXPECT_EQ(folded.arrays->last_violation, plain.arrays->last_violation) << "seed " << c.seed;
+        if (plain.svm.active_count < c.count || plain.svm.unshrink_count > 0)
+            ++shrinking_cases;
+    }
+    // The problems must reach the shrunk paths, or the comparison shows little.
+    EXPECT_GE(shrinking_cases, 3);
 }
 
 }  // namespace
