@@ -61,6 +61,17 @@ void writeDouble(std::ostream& out, double value)
     writeLittleEndian(out, doubleBits(value), 8);
 }
 
+void writeDoubles(std::ostream& out, const double* values, std::size_t count)
+{
+    if (hostIsLittleEndian()) {
+        out.write(reinterpret_cast<const char*>(values),
+                  static_cast<std::streamsize>(count * sizeof(double)));
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        writeDouble(out, values[k]);
+}
+
 void encodeInt32(char* bytes, std::int32_t value)
 {
     encodeLittleEndian(bytes, static_cast<std::uint32_t>(value), 4);
@@ -69,17 +80,6 @@ void encodeInt32(char* bytes, std::int32_t value)
 void encodeDouble(char* bytes, double value)
 {
     encodeLittleEndian(bytes, doubleBits(value), 8);
-}
-
-void encodeDoubles(char* bytes, const double* values, std::size_t count)
-{
-    if (hostIsLittleEndian()) {
-        if (count > 0)
-            std::memcpy(bytes, values, count * sizeof(double));
-        return;
-    }
-    for (std::size_t k = 0; k < count; ++k)
-        encodeDouble(bytes + 8 * k, values[k]);
 }
 
 void decodeDoublesInPlace(double* values, std::size_t count)

@@ -12,13 +12,14 @@
 void writeByte(std::ostream& out, std::uint8_t value);
 void writeInt32(std::ostream& out, std::int32_t value);
 void writeDouble(std::ostream& out, double value);
+// `count` doubles one after the other, 8 bytes each: straight from memory on
+// a little-endian host (a linear model's record is thousands of values).
+void writeDoubles(std::ostream& out, const double* values, std::size_t count);
 
 // The same fields encoded into a buffer of at least 4 or 8 bytes, for
 // records written in one piece.
 void encodeInt32(char* bytes, std::int32_t value);
 void encodeDouble(char* bytes, double value);
-// `count` doubles one after the other, 8 bytes each.
-void encodeDoubles(char* bytes, const double* values, std::size_t count);
 // Doubles whose 8 little-endian bytes were read into place as they are in
 // the file, turned into the host's doubles (nothing to do on most hosts).
 void decodeDoublesInPlace(double* values, std::size_t count);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -75,31 +77,27 @@ void accumulateWeights(const StandardSVM& svm, double* w)
     }
 }
 
-// One record, encoded whole and written at once: a linear model of every
-// gene makes records of many thousand values.
+// One record.  A dense one goes out straight from the example's row (a
+// linear model of every gene makes records of many thousand values); a
+// sparse one is encoded whole into `record` and written at once.
 void writeSupportVector(std::ostream& out, const StandardSVM& svm, int s, std::vector<char>& record)
 {
     const int k = exampleOf(svm.support_index[s], svm.example_count);
-    std::size_t length = 0;
-    if (svm.sparse_mode) {
-        const SparseEntry* row = svm.sparse_rows[k];
-        const int n = sparseLength(row);
-        record.resize(kDoubleBytes + kInt32Bytes + kSparseEntryBytes * static_cast<std::size_t>(n));
-        encodeDouble(&record[0], svm.support_coef[s]);
-        encodeInt32(&record[kDoubleBytes], n);
-        length = kDoubleBytes + kInt32Bytes;
-        for (int e = 0; e < n; ++e) {
-            encodeInt32(&record[length], row[e].index);
-            encodeDouble(&record[length + kInt32Bytes], row[e].value);
-            length += kSparseEntryBytes;
-        }
-    } else {
-        const double* row = svm.dense_rows[k];
-        const std::size_t dim = static_cast<std::size_t>(svm.input_dim);
-        record.resize(kDoubleBytes + kDoubleBytes * dim);
-        encodeDouble(&record[0], svm.support_coef[s]);
-        encodeDoubles(&record[kDoubleBytes], row, dim);
-        length = kDoubleBytes + kDoubleBytes * dim;
+    if (!svm.sparse_mode) {
+        writeDouble(out, svm.support_coef[s]);
+        writeDoubles(out, svm.dense_rows[k], static_cast<std::size_t>(svm.input_dim));
+        return;
+    }
+    const SparseEntry* row = svm.sparse_rows[k];
+    const int n = sparseLength(row);
+    record.resize(kDoubleBytes + kInt32Bytes + kSparseEntryBytes * static_cast<std::size_t>(n));
+    encodeDouble(&record[0], svm.support_coef[s]);
+    encodeInt32(&record[kDoubleBytes], n);
+    std::size_t length = kDoubleBytes + kInt32Bytes;
+    for (int e = 0; e < n; ++e) {
+        encodeInt32(&record[length], row[e].index);
+        encodeDouble(&record[length + kInt32Bytes], row[e].value);
+        length += kSparseEntryBytes;
     }
     out.write(record.data(), static_cast<std::streamsize>(length));
 }
@@ -319,6 +317,45 @@ bool readAt(int fd, void* target, std::size_t length, off_t offset)
     return true;
 }
 
+// The most buffers one read is handed.
+#ifdef IOV_MAX
+constexpr std::size_t kReadParts = IOV_MAX < 1024 ? IOV_MAX : 1024;
+#else
+constexpr std::size_t kReadParts = 16;
+#endif
+
+// Fills the buffers in turn from the file's current position, as many at a
+// time as one read takes (one call per record would cost more than the copy
+// for a small model); false when the file ends first or cannot be read.
+bool readInto(int fd, std::vector<iovec>& parts)
+{
+    iovec* part = parts.data();
+    std::size_t left = parts.size();
+    for (;;) {
+        while (left > 0 && part->iov_len == 0) {
+            ++part;
+            --left;
+        }
+        if (left == 0)
+            return true;
+        const int batch = static_cast<int>(left < kReadParts ? left : kReadParts);
+        ssize_t got = ::readv(fd, part, batch);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        while (left > 0 && static_cast<std::size_t>(got) >= part->iov_len) {
+            got -= static_cast<ssize_t>(part->iov_len);
+            ++part;
+            --left;
+        }
+        if (got > 0) {
+            part->iov_base = static_cast<char*>(part->iov_base) + got;
+            part->iov_len -= static_cast<std::size_t>(got);
+        }
+    }
+}
+
 // Reads the whole file from its start; false when it cannot be read (a
 // directory opens but fails on the first read).  Holding the bytes lets
 // every count be checked against what the file really has before anything
@@ -370,24 +407,25 @@ bool readDenseModel(int fd, std::uint64_t size, StandardSVM* svm, ModelReadResul
         return true;
     }
     installModelHead(svm, model);
-    off_t offset = static_cast<off_t>(in.position());
+    // Every record read straight into its place: the coefficient, then the
+    // example's own row.
+    std::vector<iovec> parts(2 * count);
     for (std::size_t s = 0; s < count; ++s) {
         double* row = new double[dim];
         svm->dense_rows[s] = row;
-        double coefficient = 0.0;
-        if (!readAt(fd, &coefficient, kDoubleBytes, offset) ||
-            !readAt(fd, row, kDoubleBytes * dim, offset + static_cast<off_t>(kDoubleBytes))) {
-            // The file shrank under the reader.
-            svm->clear();
-            *result = ModelReadResult::Corrupted;
-            return true;
-        }
-        decodeDoublesInPlace(&coefficient, 1);
-        decodeDoublesInPlace(row, dim);
         svm->support_index[s] = static_cast<int>(s);
-        svm->support_coef[s] = coefficient;
-        offset += static_cast<off_t>(record);
+        parts[2 * s] = {&svm->support_coef[s], kDoubleBytes};
+        parts[2 * s + 1] = {row, kDoubleBytes * dim};
     }
+    if (::lseek(fd, static_cast<off_t>(in.position()), SEEK_SET) < 0 || !readInto(fd, parts)) {
+        // The file shrank under the reader.
+        svm->clear();
+        *result = ModelReadResult::Corrupted;
+        return true;
+    }
+    decodeDoublesInPlace(svm->support_coef, count);
+    for (std::size_t s = 0; s < count; ++s)
+        decodeDoublesInPlace(svm->dense_rows[s], dim);
     finishInstall(svm);
     *result = ModelReadResult::Loaded;
     return true;
