@@ -182,6 +182,13 @@ void SVM::noteViolations(double a, double b)
     }
 }
 
+bool SVM::shrinkingPossible() const
+{
+    // Shrinking leaves out more than a tenth of the active variables and
+    // keeps more than 100; only unshrinking makes the active set grow.
+    return unshrink_mode || active_count - active_count / 10 >= 102;
+}
+
 void SVM::shrink()
 {
     shrunk = true;
@@ -237,7 +244,7 @@ int SVM::solve(int max_iter_millions)
         // every step instead.
         const int period = n_iter_min_to_shrink < 1 ? 1 : n_iter_min_to_shrink;
         const bool may_shrink = (iteration + 1) % period == 0;
-        if (iteration >= n_iter_min_to_shrink) {
+        if (iteration >= n_iter_min_to_shrink && shrinkingPossible()) {
             // The left-out count and keep list serve only the steps that may
             // shrink; the others need only the violations noted.
             if (may_shrink)

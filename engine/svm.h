@@ -61,6 +61,9 @@ public:
     // What checkShrinking notes of the violating variables, without the
     // keep list: for the steps after which the solver cannot shrink.
     void noteViolations(double a, double b);
+    // false once the active set is too small ever to shrink again, and the
+    // shrinking test can then change nothing.
+    bool shrinkingPossible() const;
     void shrink();
     void unshrink();
     void updateStatus(int k);

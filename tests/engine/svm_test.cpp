@@ -218,6 +218,25 @@ TEST(SvmShrinkingTest, BoundOptimalVariablesLeaveAfterTheirAge)
     EXPECT_EQ(svm.keep_index, problem.active.data());
 }
 
+TEST(SvmShrinkingTest, PossibleOnlyWhileMoreThanATenthCanLeaveWithMoreThan100Kept)
+{
+    StandardSVM svm;
+    // 113 active: 12 may leave and 101 stay; 112 active: 12 must leave, 100 stay.
+    const struct {
+        int active;
+        bool unshrink;
+        bool possible;
+    } cases[] = {
+        {127, false, true}, {113, false, true}, {112, false, false},
+        {101, false, false}, {5, true, true},
+    };
+    for (const auto& c : cases) {
+        svm.active_count = c.active;
+        svm.unshrink_mode = c.unshrink;
+        EXPECT_EQ(svm.shrinkingPossible(), c.possible) << c.active;
+    }
+}
+
 TEST(SvmShrinkingTest, RestoresEndUnshrinkingAfterTheirLimit)
 {
     StandardSVM svm;
@@ -520,7 +539,6 @@ TEST(SvmSolveTest, FoldedLoopReachesThePlainLoopsMultipliersBitForBit)
         EXPECT_EQ(folded.svm.unshrink_count, plain.svm.unshrink_count) << "seed " << c.seed;
         EXPECT_EQ(folded.arrays->alpha, plain.arrays->alpha) << "seed " << c.seed;
         EXPECT_EQ(folded.arrays->gradient, plain.arrays->gradient) << "seed " << c.seed;
-        EXPECT_EQ(folded.arrays->last_violation, plain.arrays->last_violation) << "seed " << c.seed;
         if (plain.svm.active_count < c.count || plain.svm.unshrink_count > 0)
             ++shrinking_cases;
     }
