@@ -184,6 +184,14 @@ void computeSquaredNorms(Kernel* kernel, double** norms, bool* norms_ready)
 
 // ---------------------------------------------------------------- DotKernel
 
+// Two doubles side by side in one vector register; each lane gets the very
+// operations a single double would.
+typedef double DoublePair __attribute__((vector_size(16)));
+
+// Six pairs: twelve sums, as many as the registers hold on 32-bit x86
+// besides the value they share.
+constexpr int kPairsInFlight = 6;
+
 DotKernel::DotKernel(SVM* owner) : Kernel(owner)
 {
     kernel_type = kDotKernel;
@@ -210,40 +218,32 @@ void DotKernel::evalRow(int i, const int* columns, int count, double* row)
         Kernel::evalRow(i, columns, count, row);
         return;
     }
-    // One sum at a time waits on the latency of every addition.  Several
-    // independent sums in flight keep the adder busy; each is still summed
-    // from 0 in ascending index order, so the values equal those of dot().
-    // Six sums keep few enough streams of rows for the prefetcher.
+    // One sum at a time waits on the latency of every addition.  Twelve
+    // independent sums in flight, two to a vector register, keep the adders
+    // busy; each is still summed from 0 in ascending index order with the
+    // same operations on doubles, so the values equal those of dot().
     const int n = svm->input_dim;
     double** rows = svm->dense_rows;
     const double* x = rows[i];
     auto column = [columns](int p) { return columns != nullptr ? columns[p] : p; };
     int p = 0;
-    for (; p + 6 <= count; p += 6) {
-        const int k0 = column(p), k1 = column(p + 1), k2 = column(p + 2);
-        const int k3 = column(p + 3), k4 = column(p + 4), k5 = column(p + 5);
-        const double* y0 = rows[k0];
-        const double* y1 = rows[k1];
-        const double* y2 = rows[k2];
-        const double* y3 = rows[k3];
-        const double* y4 = rows[k4];
-        const double* y5 = rows[k5];
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0;
-        for (int d = 0; d < n; ++d) {
-            const double v = x[d];
-            s0 += v * y0[d];
-            s1 += v * y1[d];
-            s2 += v * y2[d];
-            s3 += v * y3[d];
-            s4 += v * y4[d];
-            s5 += v * y5[d];
+    for (; p + 2 * kPairsInFlight <= count; p += 2 * kPairsInFlight) {
+        int k[2 * kPairsInFlight];
+        const double* y[2 * kPairsInFlight];
+        for (int q = 0; q < 2 * kPairsInFlight; ++q) {
+            k[q] = column(p + q);
+            y[q] = rows[k[q]];
         }
-        row[k0] = s0;
-        row[k1] = s1;
-        row[k2] = s2;
-        row[k3] = s3;
-        row[k4] = s4;
-        row[k5] = s5;
+        DoublePair sums[kPairsInFlight] = {};
+        for (int d = 0; d < n; ++d) {
+            const DoublePair v = {x[d], x[d]};
+            for (int q = 0; q < kPairsInFlight; ++q)
+                sums[q] += v * DoublePair{y[2 * q][d], y[2 * q + 1][d]};
+        }
+        for (int q = 0; q < kPairsInFlight; ++q) {
+            row[k[2 * q]] = sums[q][0];
+            row[k[2 * q + 1]] = sums[q][1];
+        }
     }
     for (; p + 3 <= count; p += 3) {
         const int k0 = column(p), k1 = column(p + 1), k2 = column(p + 2);

@@ -255,7 +255,8 @@ TEST(KernelTest, LinearRowMatchesSingleDotProductsBitForBit)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> value(-3.0, 3.0);
-    const int count = 37;
+    // Blocks of twelve, then of three, then single sums: 41 = 3 * 12 + 3 + 2.
+    const int count = 41;
     const int dim = 1001;
     std::vector<std::vector<double>> rows(count, std::vector<double>(dim));
     for (auto& row : rows)
@@ -270,7 +271,7 @@ TEST(KernelTest, LinearRowMatchesSingleDotProductsBitForBit)
     for (int k = 0; k < count; ++k)
         ASSERT_EQ(bits(full[k]), bits(kernel.eval(5, k))) << k;
 
-    std::vector<int> active = {0, 2, 3, 7, 8, 11, 12, 13, 19, 20, 21, 30, 36};
+    std::vector<int> active = {0, 2, 3, 7, 8, 11, 12, 13, 19, 20, 21, 30, 36, 38, 40};
     std::vector<double> part(count, -99.0);
     kernel.evalRow(3, active.data(), static_cast<int>(active.size()), part.data());
     size_t next = 0;
