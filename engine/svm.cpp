@@ -216,7 +216,6 @@ int SVM::solve(int max_iter_millions)
     unshrink_count = 0;
     bias = 0;
     iteration = 0;
-    int dropped = 0;
 
     // The limit is only tested at multiples of 1000; keep it within the range
     // of the iteration counter so that it is always reached.
@@ -244,6 +243,7 @@ int SVM::solve(int max_iter_millions)
         // every step instead.
         const int period = n_iter_min_to_shrink < 1 ? 1 : n_iter_min_to_shrink;
         const bool may_shrink = (iteration + 1) % period == 0;
+        int dropped = 0;
         if (iteration >= n_iter_min_to_shrink && shrinkingPossible()) {
             // The left-out count and keep list serve only the steps that may
             // shrink; the others need only the violations noted.
