@@ -192,6 +192,53 @@ typedef double DoublePair __attribute__((vector_size(16)));
 // besides the value they share.
 constexpr int kPairsInFlight = 6;
 
+// The linear kernel of x with `count` of the rows: those listed in
+// `columns` (kColumns) or the first `count`, each value stored at its row's
+// index.  One sum at a time waits on the latency of every addition; twelve
+// independent sums in flight, two to a vector register, keep the adders
+// busy.  Each is still summed from 0 in ascending index order with the same
+// operations on doubles, so the values equal those of dot().
+template <bool kColumns>
+void linearRow(const double* x, double* const* rows, int n, const int* columns, int count,
+               double* row)
+{
+    auto column = [columns](int p) { return kColumns ? columns[p] : p; };
+    int p = 0;
+    for (; p + 2 * kPairsInFlight <= count; p += 2 * kPairsInFlight) {
+        int k[2 * kPairsInFlight];
+        const double* y[2 * kPairsInFlight];
+        for (int q = 0; q < 2 * kPairsInFlight; ++q) {
+            k[q] = column(p + q);
+            y[q] = rows[k[q]];
+        }
+        DoublePair sums[kPairsInFlight] = {};
+        for (int d = 0; d < n; ++d) {
+            const DoublePair v = {x[d], x[d]};
+            for (int q = 0; q < kPairsInFlight; ++q)
+                sums[q] += v * DoublePair{y[2 * q][d], y[2 * q + 1][d]};
+        }
+        for (int q = 0; q < kPairsInFlight; ++q) {
+            row[k[2 * q]] = sums[q][0];
+            row[k[2 * q + 1]] = sums[q][1];
+        }
+    }
+    for (; p + 2 <= count; p += 2) {
+        const int k0 = column(p);
+        const int k1 = column(p + 1);
+        const double* y0 = rows[k0];
+        const double* y1 = rows[k1];
+        DoublePair sum = {};
+        for (int d = 0; d < n; ++d)
+            sum += DoublePair{x[d], x[d]} * DoublePair{y0[d], y1[d]};
+        row[k0] = sum[0];
+        row[k1] = sum[1];
+    }
+    if (p < count) {
+        const int k = column(p);
+        row[k] = denseDot(x, rows[k], n);
+    }
+}
+
 DotKernel::DotKernel(SVM* owner) : Kernel(owner)
 {
     kernel_type = kDotKernel;
@@ -218,53 +265,11 @@ void DotKernel::evalRow(int i, const int* columns, int count, double* row)
         Kernel::evalRow(i, columns, count, row);
         return;
     }
-    // One sum at a time waits on the latency of every addition.  Twelve
-    // independent sums in flight, two to a vector register, keep the adders
-    // busy; each is still summed from 0 in ascending index order with the
-    // same operations on doubles, so the values equal those of dot().
-    const int n = svm->input_dim;
     double** rows = svm->dense_rows;
-    const double* x = rows[i];
-    auto column = [columns](int p) { return columns != nullptr ? columns[p] : p; };
-    int p = 0;
-    for (; p + 2 * kPairsInFlight <= count; p += 2 * kPairsInFlight) {
-        int k[2 * kPairsInFlight];
-        const double* y[2 * kPairsInFlight];
-        for (int q = 0; q < 2 * kPairsInFlight; ++q) {
-            k[q] = column(p + q);
-            y[q] = rows[k[q]];
-        }
-        DoublePair sums[kPairsInFlight] = {};
-        for (int d = 0; d < n; ++d) {
-            const DoublePair v = {x[d], x[d]};
-            for (int q = 0; q < kPairsInFlight; ++q)
-                sums[q] += v * DoublePair{y[2 * q][d], y[2 * q + 1][d]};
-        }
-        for (int q = 0; q < kPairsInFlight; ++q) {
-            row[k[2 * q]] = sums[q][0];
-            row[k[2 * q + 1]] = sums[q][1];
-        }
-    }
-    for (; p + 3 <= count; p += 3) {
-        const int k0 = column(p), k1 = column(p + 1), k2 = column(p + 2);
-        const double* y0 = rows[k0];
-        const double* y1 = rows[k1];
-        const double* y2 = rows[k2];
-        double s0 = 0, s1 = 0, s2 = 0;
-        for (int d = 0; d < n; ++d) {
-            const double v = x[d];
-            s0 += v * y0[d];
-            s1 += v * y1[d];
-            s2 += v * y2[d];
-        }
-        row[k0] = s0;
-        row[k1] = s1;
-        row[k2] = s2;
-    }
-    for (; p < count; ++p) {
-        const int k = column(p);
-        row[k] = denseDot(x, rows[k], n);
-    }
+    if (columns != nullptr)
+        linearRow<true>(rows[i], rows, svm->input_dim, columns, count, row);
+    else
+        linearRow<false>(rows[i], rows, svm->input_dim, nullptr, count, row);
 }
 
 // ---------------------------------------------------------------- PolynomialKernel
