@@ -255,7 +255,7 @@ TEST(KernelTest, LinearRowMatchesSingleDotProductsBitForBit)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> value(-3.0, 3.0);
-    // Blocks of twelve, then of three, then single sums: 41 = 3 * 12 + 3 + 2.
+    // Blocks of twelve, then pairs, then a single sum: 41 = 3 * 12 + 2 * 2 + 1.
     const int count = 41;
     const int dim = 1001;
     std::vector<std::vector<double>> rows(count, std::vector<double>(dim));
