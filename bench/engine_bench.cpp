@@ -85,15 +85,22 @@ void benchLinearRow(int count, int dim)
     DotKernel kernel(&svm);
     std::vector<double> one_at_a_time(static_cast<size_t>(count) * count);
     std::vector<double> in_flight(static_cast<size_t>(count) * count);
-    const double single = best(15, [&] {
-        for (int i = 0; i < count; ++i)
-            for (int k = 0; k < count; ++k)
-                one_at_a_time[static_cast<size_t>(i) * count + k] = kernel.eval(i, k);
-    });
-    const double row = best(15, [&] {
-        for (int i = 0; i < count; ++i)
-            kernel.evalRow(i, nullptr, count, in_flight.data() + static_cast<size_t>(i) * count);
-    });
+    // The two are timed in turn, round after round, so that a busy spell of
+    // a shared machine hits both alike; each keeps its best round.
+    double single = 1e300;
+    double row = 1e300;
+    for (int round = 0; round < 31; ++round) {
+        single = std::min(single, best(1, [&] {
+            for (int i = 0; i < count; ++i)
+                for (int k = 0; k < count; ++k)
+                    one_at_a_time[static_cast<size_t>(i) * count + k] = kernel.eval(i, k);
+        }));
+        row = std::min(row, best(1, [&] {
+            for (int i = 0; i < count; ++i)
+                kernel.evalRow(i, nullptr, count,
+                               in_flight.data() + static_cast<size_t>(i) * count);
+        }));
+    }
     const bool identical =
         std::memcmp(one_at_a_time.data(), in_flight.data(), in_flight.size() * sizeof(double)) == 0;
     std::printf("linear Q rows, %d variables x %5d values: one at a time %8.3f ms, "
