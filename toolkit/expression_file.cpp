@@ -7,6 +7,7 @@
 #include "text_conversions.h"
 #include "phase_timer.h"
 #include "whole_file.h"
+#include "zeroed_array.h"
 
 namespace {
 
@@ -238,34 +239,15 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
     return kSuccess;
 }
 
-namespace {
-
-template <typename T>
-void releaseArray(T*** array, int count)
-{
-    if (*array == nullptr)
-        return;
-    for (int k = 0; k < count; ++k) {
-        std::free((*array)[k]);
-        (*array)[k] = nullptr;
-    }
-    std::free(*array);
-    *array = nullptr;
-}
-
-}  // namespace
-
 void releaseExpressionData(int geneCount, int sampleCount, double*** data,
                            char*** sampleNames, char*** geneNames, int** labels)
 {
-    if (labels != nullptr) {
-        std::free(*labels);
-        *labels = nullptr;
-    }
+    if (labels != nullptr)
+        releaseBuffer(labels);
     if (data != nullptr)
-        releaseArray(data, sampleCount);
+        releaseRows(sampleCount, data);
     if (sampleNames != nullptr)
-        releaseArray(sampleNames, sampleCount);
+        releaseRows(sampleCount, sampleNames);
     if (geneNames != nullptr)
-        releaseArray(geneNames, geneCount);
+        releaseRows(geneCount, geneNames);
 }

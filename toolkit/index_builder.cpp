@@ -15,12 +15,6 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* block) const { std::free(block); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
-
 // Reads one list of the given kind into an owned array.
 ErrorCode readList(int listKind, const char* path, char** sampleNames, int sampleCount,
                    Owned<int>& entries, int& count)

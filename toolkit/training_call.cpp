@@ -10,10 +10,6 @@
 
 namespace {
 
-struct FreeArray {
-    void operator()(double* p) const { std::free(p); }
-};
-
 // The one set of engine options the selection programs train with.  Nine of
 // them repeat the solver's defaults; all are set on every call so that the
 // training never depends on what the defaults happen to be.
@@ -40,7 +36,7 @@ ErrorCode trainLinearModel(double** rows, int* labels, int sampleCount, int gene
 {
     // Declared before the solver so that it is released after the solver is
     // gone: the solver uses it as its labels until then.
-    std::unique_ptr<double, FreeArray> targets;
+    Owned<double> targets;
     StandardSVM svm;
 
     targets.reset(allocateZeroed<double>(sampleCount));

@@ -7,6 +7,14 @@
 // callers report as out of memory.
 
 #include <cstdlib>
+#include <memory>
+
+// Holds one such block and frees it when it goes.
+struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, FreeDeleter>;
 
 template <typename T>
 T* allocateZeroed(long long count)
@@ -14,4 +22,27 @@ T* allocateZeroed(long long count)
     if (count < 0)
         return nullptr;
     return static_cast<T*>(std::calloc(count > 0 ? static_cast<std::size_t>(count) : 1, sizeof(T)));
+}
+
+// Frees one such block when present and nulls the pointer, so that an error
+// exit can release whatever a run holds, whatever stage it reached.
+template <typename T>
+void releaseBuffer(T** buffer)
+{
+    if (*buffer != nullptr) {
+        std::free(*buffer);
+        *buffer = nullptr;
+    }
+}
+
+// Frees, when present, the first `count` blocks of an array of them and then
+// the array itself, nulling every pointer it frees.
+template <typename T>
+void releaseRows(int count, T*** rows)
+{
+    if (*rows == nullptr)
+        return;
+    for (int k = 0; k < count; ++k)
+        releaseBuffer(&(*rows)[k]);
+    releaseBuffer(rows);
 }

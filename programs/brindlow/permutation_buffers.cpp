@@ -1,18 +1,5 @@
 #include "permutation_buffers.h"
 
-namespace {
-
-void releaseRows(int rowCount, double*** rows)
-{
-    if (*rows == nullptr)
-        return;
-    for (int i = 0; i < rowCount; ++i)
-        releaseBuffer(&(*rows)[i]);
-    releaseBuffer(rows);
-}
-
-}  // namespace
-
 void releasePermutationStepBuffers(int rowCount, double*** stepMatrix, double** heldOutHead,
                                    double** weights)
 {

@@ -4,7 +4,7 @@
 // only what is present and nulls every pointer it frees, so the single error
 // exit can call them whatever stage the run has reached.
 
-#include <cstdlib>
+#include "zeroed_array.h"
 
 // Frees, when present, the weight vector, then the rowCount rows of the step
 // matrix and the matrix itself, then the held-out head.
@@ -16,13 +16,3 @@ void releasePermutationStepBuffers(int rowCount, double*** stepMatrix, double** 
 // The name texts belong to the loaded data and are left alone.
 void releasePermutationCaseBuffers(int rowCount, int** trainingLabels, double*** trainingRows,
                                    char*** trainingSampleNames, char*** geneNameOrder);
-
-// Frees one calloc'd buffer when present and nulls the pointer.
-template <typename T>
-void releaseBuffer(T** buffer)
-{
-    if (*buffer != nullptr) {
-        std::free(*buffer);
-        *buffer = nullptr;
-    }
-}
