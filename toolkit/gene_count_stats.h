@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
+
+#include "zeroed_array.h"
 
 // The validators' tally of held-out errors, one record per entry of the
 // gene-count schedule, in schedule order.  Records start zero-filled: an
@@ -28,6 +29,5 @@ inline void recordVote(GeneCountStats& entry, int genes, int falsePositive, int 
 // null when memory runs out.
 inline GeneCountStats* allocateGeneCountStats(int entries)
 {
-    const std::size_t records = entries > 0 ? static_cast<std::size_t>(entries) : 1;
-    return static_cast<GeneCountStats*>(std::calloc(records, sizeof(GeneCountStats)));
+    return allocateZeroed<GeneCountStats>(entries > 0 ? entries : 0);
 }
