@@ -1,14 +1,11 @@
 #include "permutation_run.h"
 
-#include <unistd.h>
-
 #include "gene_ranking.h"
-#include "held_out_scoring.h"
+#include "held_out_step.h"
 #include "matrix_copies.h"
 #include "output_file.h"
 #include "permutation_buffers.h"
 #include "progress_bar.h"
-#include "training_call.h"
 
 const char* const permutationModelPath = "permute.model";
 
@@ -58,15 +55,11 @@ ErrorCode runPermutationCase(const PermutationData& data, int* shuffledLabels, i
     for (int j = 0; j < data.stepCount; ++j) {
         const int n = data.schedule[j];
         progressStep();
-        code = copyFirstGenes(buffers.trainingRows, buffers.rowCount, n, &buffers.stepMatrix);
-        if (code != 0)
-            return code;
-        code = copyVector(buffers.heldOutRow, n, &buffers.heldOutHead);
-        if (code != 0)
-            return code;
-
-        code = trainLinearModel(buffers.stepMatrix, buffers.trainingLabels, buffers.rowCount, n,
-                                permutationModelPath, &buffers.weights);
+        HeldOutScore score;
+        code = trainAndScoreHeldOut(buffers.trainingRows, buffers.trainingLabels,
+                                    buffers.rowCount, buffers.heldOutRow, buffers.heldOutLabel,
+                                    n, permutationModelPath, &buffers.stepMatrix,
+                                    &buffers.heldOutHead, &buffers.weights, tally[j], &score);
         if (code == kNoConvergence) {
             // No solution on these labels: the case ends without a trace, but
             // the bar still moves by a full case.
@@ -76,15 +69,6 @@ ErrorCode runPermutationCase(const PermutationData& data, int* shuffledLabels, i
         }
         if (code != 0)
             return code;
-
-        int falsePositive = 0;
-        int falseNegative = 0;
-        int error = 0;
-        double decisionValue = 0.0;
-        scoreHeldOutSample(permutationModelPath, buffers.heldOutHead, buffers.heldOutLabel,
-                           &falsePositive, &falseNegative, &error, &decisionValue);
-        recordVote(tally[j], n, falsePositive, falseNegative);
-        unlink(permutationModelPath);
 
         code = rankGenes(n, &buffers.trainingRows, &buffers.heldOutRow, buffers.trainingLabels,
                          buffers.rowCount, &buffers.geneNameOrder, &buffers.weights);

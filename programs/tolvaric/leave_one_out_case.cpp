@@ -5,10 +5,9 @@
 #include "gene_ranking.h"
 #include "gene_table.h"
 #include "held_out_error_log.h"
-#include "held_out_scoring.h"
+#include "held_out_step.h"
 #include "matrix_copies.h"
 #include "progress_bar.h"
-#include "training_call.h"
 
 #include <unistd.h>
 
@@ -37,20 +36,17 @@ ErrorCode runCaseStep(const CrossValidationData& data, int j, GeneCountStats* st
     const int n = data.schedule[j];
 
     progressStep();
-    ErrorCode code = copyFirstGenes(kase->trainingRows, rowCount, n, &step->stepRows);
-    if (code != 0)
-        return code;
-    code = copyVector(kase->heldOutRow, n, &step->heldOutHead);
-    if (code != 0)
-        return code;
     size_t pathSize = 0;
     step->modelPath = allocateStepPath(kase->folderName, &pathSize);
     if (step->modelPath == nullptr)
         return kOutOfMemory;
     std::snprintf(step->modelPath, pathSize, "%s/%dg.model", kase->folderName, n);
 
-    code = trainLinearModel(step->stepRows, kase->trainingLabels, rowCount, n, step->modelPath,
-                            &step->weights);
+    HeldOutScore score;
+    ErrorCode code = trainAndScoreHeldOut(kase->trainingRows, kase->trainingLabels, rowCount,
+                                          kase->heldOutRow, kase->heldOutLabel, n,
+                                          step->modelPath, &step->stepRows, &step->heldOutHead,
+                                          &step->weights, stats[j], &score);
     if (code == kNoConvergence) {
         code = writeCannotSolveRow(kase->log, n);
         if (code != 0)
@@ -66,16 +62,8 @@ ErrorCode runCaseStep(const CrossValidationData& data, int j, GeneCountStats* st
     if (code != 0)
         return code;
 
-    int falsePositive = 0;
-    int falseNegative = 0;
-    int error = 0;
-    double decisionValue = 0.0;
-    scoreHeldOutSample(step->modelPath, step->heldOutHead, kase->heldOutLabel, &falsePositive,
-                       &falseNegative, &error, &decisionValue);
-    recordVote(stats[j], n, falsePositive, falseNegative);
-    unlink(step->modelPath);
-
-    code = writeHeldOutErrorRow(kase->log, n, error, falsePositive, falseNegative, decisionValue);
+    code = writeHeldOutErrorRow(kase->log, n, score.error, score.falsePositive,
+                                score.falseNegative, score.decisionValue);
     if (code != 0)
         return code;
 
