@@ -23,6 +23,14 @@
 
 namespace testing_support {
 
+// What the programs' progress bar shows before its first mark, and the whole
+// bar of a run that reached its end.
+inline const std::string kProgressBarStart =
+    "Progress:\n"
+    "    0%   |---------|---------|---------|---------|---------|  100%\n"
+    "         ";
+inline const std::string kFullProgressBar = kProgressBarStart + std::string(50, '>') + ">\n";
+
 // A fresh folder under $TMPDIR (or /tmp), removed with its contents on
 // destruction.  With `enter` the process works inside it until destruction.
 class ScratchDir {

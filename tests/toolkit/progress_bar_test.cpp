@@ -16,17 +16,13 @@
 
 namespace {
 
+using testing_support::kFullProgressBar;
+using testing_support::kProgressBarStart;
 using testing_support::fileExists;
 using testing_support::fileMode;
 using testing_support::readFile;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
-
-const std::string kHeader =
-    "Progress:\n"
-    "    0%   |---------|---------|---------|---------|---------|  100%\n"
-    "         ";
-const std::string kFullBar = kHeader + std::string(50, '>') + ">\n";
 
 // What the bar had shown after one step.
 struct Snapshot {
@@ -81,8 +77,8 @@ BarRun runBar(const ScratchDir& folder, int announced, int steps, bool complete)
             progressStep();
             std::string shown = contentsOrEmpty(output);
             bool mirrored = isRegularFile(mirror);
-            int marks = shown.size() > kHeader.size() ? static_cast<int>(shown.size() - kHeader.size()) : 0;
-            shots << marks << ' ' << (shown == kFullBar) << ' ' << mirrored << ' '
+            int marks = shown.size() > kProgressBarStart.size() ? static_cast<int>(shown.size() - kProgressBarStart.size()) : 0;
+            shots << marks << ' ' << (shown == kFullProgressBar) << ' ' << mirrored << ' '
                   << (mirrored && contentsOrEmpty(mirror) == shown) << '\n';
         }
         if (complete)
@@ -132,7 +128,7 @@ TEST(ProgressBar, CompletedRunsShowFiftyMarksAndRemoveTheMirror)
     for (int announced : {1, 0, 7, 50, 1281}) {
         ScratchDir folder;
         BarRun run = runBar(folder, announced, announced, true);
-        EXPECT_EQ(run.output, kFullBar) << announced << " steps";
+        EXPECT_EQ(run.output, kFullProgressBar) << announced << " steps";
         EXPECT_FALSE(run.mirrorLeft) << announced << " steps";
         expectEvenMarks(run, announced > 0 ? announced : 1);
     }
@@ -144,7 +140,7 @@ TEST(ProgressBar, StepCountsDecideWhenMarksAppear)
     BarRun single = runBar(one, 1, 1, true);
     ASSERT_EQ(single.afterStep.size(), 1u);
     EXPECT_TRUE(single.afterStep[0].completed);  // progressEnd adds nothing
-    EXPECT_EQ(single.output, kFullBar);
+    EXPECT_EQ(single.output, kFullProgressBar);
 
     ScratchDir fifty;
     BarRun even = runBar(fifty, 50, 50, true);
@@ -157,7 +153,7 @@ TEST(ProgressBar, StepCountsDecideWhenMarksAppear)
     ScratchDir shortRun;
     BarRun ratio = runBar(shortRun, 1281, 3, true);
     EXPECT_EQ(ratio.afterStep[2].marks, 0);
-    EXPECT_EQ(ratio.output, kFullBar);
+    EXPECT_EQ(ratio.output, kFullProgressBar);
     EXPECT_FALSE(ratio.mirrorLeft);
 }
 
@@ -166,7 +162,7 @@ TEST(ProgressBar, AnInterruptedRunLeavesTheMirror)
     ScratchDir folder;
     writeFile(folder.file("Progress.txt"), std::string(500, 'x'));  // truncated at begin
     BarRun run = runBar(folder, 7, 3, false);
-    EXPECT_EQ(run.output, kHeader + std::string(21, '>'));
+    EXPECT_EQ(run.output, kProgressBarStart + std::string(21, '>'));
     ASSERT_TRUE(run.mirrorLeft);
     EXPECT_EQ(run.mirror, run.output);
 
@@ -184,7 +180,7 @@ TEST(ProgressBar, WithoutAMirrorTheBarStillCompletes)
     // the superuser.
     ASSERT_EQ(mkdir(folder.file("Progress.txt").c_str(), 0700), 0);
     BarRun run = runBar(folder, 7, 7, true);
-    EXPECT_EQ(run.output, kFullBar);
+    EXPECT_EQ(run.output, kFullProgressBar);
     struct stat info;
     ASSERT_EQ(stat(folder.file("Progress.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));

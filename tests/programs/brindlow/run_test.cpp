@@ -16,6 +16,7 @@
 
 namespace {
 
+using testing_support::kFullProgressBar;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 using testing_support::fileExists;
@@ -74,12 +75,6 @@ RunResult brindlow(const ScratchDir& dir, const std::vector<std::string>& args)
 {
     return runProgram(BRINDLOW_BIN, args, dir.path());
 }
-
-const std::string kBarBegin =
-    "Progress:\n"
-    "    0%   |---------|---------|---------|---------|---------|  100%\n"
-    "         ";
-const std::string kFullBar = kBarBegin + std::string(50, '>') + ">\n";
 
 const std::string kTableHead =
     "\tCross Validation Errors\n"
@@ -145,7 +140,7 @@ TEST(BrindlowRun, WritesEmptyTablesWhenNoTrainingConverges)
     writeInputs(dir, kOneClass);
     auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "007", "-seed", "42"});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, kFullBar);
+    EXPECT_EQ(run.output, kFullProgressBar);
 
     std::string expected = "Seed : 42\n";
     for (int p = 0; p < 7; ++p) {
@@ -165,7 +160,7 @@ TEST(BrindlowRun, ZeroPermutationsWriteTheSeedLineAndAFullBar)
     writeInputs(dir, kMixedLabels);
     auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "0", "-seed", "4294967295"});
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, kFullBar);
+    EXPECT_EQ(run.output, kFullProgressBar);
     EXPECT_EQ(readFile(dir.file("out.stat")), "Seed : 4294967295\n");
     EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
 }
@@ -176,7 +171,7 @@ TEST(BrindlowRun, ScoresEverySampleOfEveryPermutation)
     writeInputs(dir, kMixedLabels);
     auto run = brindlow(dir, {"in.txt", "in.idx", "out.stat", "3", "-divbyn", "2", "-seed", "11"});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, kFullBar);
+    EXPECT_EQ(run.output, kFullProgressBar);
     const std::string stats = readFile(dir.file("out.stat"));
     EXPECT_EQ(stats.rfind("Seed : 11\n", 0), 0u);
     const auto tables = parseTables(stats, 4);

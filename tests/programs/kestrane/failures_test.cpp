@@ -11,6 +11,7 @@
 #include "small_data_set.h"
 #include "test_support.h"
 
+using testing_support::kProgressBarStart;
 using testing_support::fileExists;
 using testing_support::listFiles;
 using testing_support::readFile;
@@ -20,10 +21,6 @@ using testing_support::writeFile;
 
 namespace {
 
-const char kBarStart[] =
-    "Progress:\n"
-    "    0%   |---------|---------|---------|---------|---------|  100%\n"
-    "         ";
 const char kMessage18[] = "\n    Error! Cannot open input file.\n";
 const char kMessage19[] = "\n    Error! Cannot open output file.\n";
 const char kMessage20[] = "\n    Error! The given intput datafile is currupted.\n";
@@ -43,10 +40,10 @@ std::vector<std::string> withInputs(std::vector<std::string> names)
 // after some marks, then the message on a line of its own.
 void expectOpenBarThenMessage(const std::string& output, const std::string& message)
 {
-    ASSERT_EQ(output.compare(0, sizeof kBarStart - 1, kBarStart), 0) << output;
-    ASSERT_GE(output.size(), sizeof kBarStart - 1 + message.size());
+    ASSERT_EQ(output.compare(0, kProgressBarStart.size(), kProgressBarStart), 0) << output;
+    ASSERT_GE(output.size(), kProgressBarStart.size() + message.size());
     const std::string marks =
-        output.substr(sizeof kBarStart - 1, output.size() - (sizeof kBarStart - 1) - message.size());
+        output.substr(kProgressBarStart.size(), output.size() - kProgressBarStart.size() - message.size());
     EXPECT_EQ(marks.find_first_not_of('>'), std::string::npos) << output;
     EXPECT_LT(marks.size(), 50u);
     EXPECT_EQ(output.substr(output.size() - message.size()), message);

@@ -13,6 +13,7 @@
 #include "small_data_set.h"
 #include "test_support.h"
 
+using testing_support::kFullProgressBar;
 using testing_support::fileExists;
 using testing_support::fileMode;
 using testing_support::listFiles;
@@ -22,11 +23,6 @@ using testing_support::ScratchDir;
 using testing_support::writeFile;
 
 namespace {
-
-const std::string kCompleteBar =
-    "Progress:\n"
-    "    0%   |---------|---------|---------|---------|---------|  100%\n"
-    "         " + std::string(50, '>') + ">\n";
 
 struct GeneTable {
     std::string header;
@@ -73,7 +69,7 @@ void expectRecursion(const ScratchDir& dir, const std::vector<int>& counts,
                      const testing_support::RunResult& result)
 {
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.output, kCompleteBar);
+    EXPECT_EQ(result.output, kFullProgressBar);
     EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
     EXPECT_EQ(listFiles(dir.path()), stepFiles(counts));
     for (std::size_t k = 0; k < counts.size(); ++k) {
@@ -152,7 +148,7 @@ TEST(TrainerSchedules, SelectionFileIsSortedAndKeepsDuplicates)
     expected.push_back("counts.txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.output, kCompleteBar);
+    EXPECT_EQ(result.output, kFullProgressBar);
     EXPECT_EQ(listFiles(dir.path()), expected);
 
     // The largest count is taken from the front of the file, in file order.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using testing_support::kFullProgressBar;
+using testing_support::kProgressBarStart;
 using testing_support::fileExists;
 using testing_support::fileMode;
 using testing_support::readFile;
@@ -18,12 +20,6 @@ using testing_support::ScratchDir;
 using testing_support::writeFile;
 
 namespace {
-
-const std::string kBarStart =
-    "Progress:\n"
-    "    0%   |---------|---------|---------|---------|---------|  100%\n"
-    "         ";
-const std::string kFullBar = kBarStart + std::string(50, '>') + ">\n";
 
 // Three samples, two genes, run with the user schedule 2, 1.  The positive sample comes first: holding it out
 // leaves two negatives, a training with one class, which cannot be solved.
@@ -102,7 +98,7 @@ TEST_F(TolvaricRun, ErrorLogsAndStatisticsHoldTheExpectedBytes)
     writeSmallFixture();
     const auto result = run({"expr.txt", "index.txt", "stats.txt", "-user", "selection.txt"});
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.output, kFullBar);
+    EXPECT_EQ(result.output, kFullProgressBar);
     EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
 
     EXPECT_EQ(readFile(dir.file("LeaveOut_P/errors.note")),
@@ -147,7 +143,7 @@ TEST_F(TolvaricRun, EntriesThatNoCaseReachedHaveNoVotes)
     writeFile(dir.file("index.txt"), "1\n1\n1\n");
     const auto result = run({"expr.txt", "index.txt", "stats.txt"});
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.output, kFullBar);
+    EXPECT_EQ(result.output, kFullProgressBar);
     // 0/0 for CVErr and for PosErr (no negative label); no vote, so the
     // gene count was never stored.
     EXPECT_EQ(readFile(dir.file("stats.txt")),
@@ -181,7 +177,7 @@ TEST_F(TolvaricRun, SchedulesNameTheCaseFilesAndStatisticsRows)
         const auto result = runProgram(TOLVARIC_BIN, args, runDir.path());
         const std::string label = c.options.empty() ? "(none)" : c.options[0];
         ASSERT_EQ(result.status, 0) << label << result.output;
-        EXPECT_EQ(result.output, kFullBar) << label;
+        EXPECT_EQ(result.output, kFullProgressBar) << label;
 
         std::vector<int> counts;
         const std::string stats = readFile(runDir.file("stats.txt"));
@@ -269,8 +265,8 @@ TEST_F(TolvaricRun, ExistingCaseFolderStopsTheRunBeforeAnyTraining)
     ASSERT_EQ(mkdir(dir.file("LeaveOut_P").c_str(), 0700), 0);
     const auto result = run({"expr.txt", "index.txt", "stats.txt"});
     EXPECT_EQ(result.status, 25);
-    EXPECT_EQ(result.output, kBarStart + "\n    Error! Cannot create the output folder.\n");
-    EXPECT_EQ(readFile(dir.file("Progress.txt")), kBarStart);
+    EXPECT_EQ(result.output, kProgressBarStart + "\n    Error! Cannot create the output folder.\n");
+    EXPECT_EQ(readFile(dir.file("Progress.txt")), kProgressBarStart);
     EXPECT_EQ(folderEntries(dir.file("LeaveOut_P")), std::vector<std::string>{});
     EXPECT_FALSE(fileExists(dir.file("LeaveOut_N1")));
     EXPECT_FALSE(fileExists(dir.file("stats.txt")));
@@ -285,7 +281,7 @@ TEST_F(TolvaricRun, UnsolvableCaseStillAdvancesTheBarByEveryEntry)
     ASSERT_EQ(mkdir(dir.file("LeaveOut_N1").c_str(), 0700), 0);
     const auto result = run({"expr.txt", "index.txt", "stats.txt", "-user", "selection.txt"});
     EXPECT_EQ(result.status, 25);
-    const std::string bar = kBarStart + std::string(16, '>');
+    const std::string bar = kProgressBarStart + std::string(16, '>');
     EXPECT_EQ(result.output, bar + "\n    Error! Cannot create the output folder.\n");
     EXPECT_EQ(readFile(dir.file("Progress.txt")), bar);
     EXPECT_EQ(readFile(dir.file("LeaveOut_P/errors.note")),
