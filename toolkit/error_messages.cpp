@@ -56,3 +56,10 @@ void printError(int code)
     // what formatting it would print.
     std::fputs(kMessages[code], stdout);
 }
+
+void printRunFailure(ErrorCode code, void (*printUsage)())
+{
+    printError(code);
+    if (code == kInvalidBaseParameter)
+        printUsage();
+}

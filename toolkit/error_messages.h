@@ -36,3 +36,7 @@ constexpr int kErrorMessageCount = 37;  // codes 0 to 36
 // Writes the message of `code` to the buffered standard output, exactly as
 // the table holds it.  Codes 0 and 32, and codes outside 0..36, print nothing.
 void printError(int code);
+
+// How every program ends a failed run: the message of `code`, then, for a
+// wrong command line (13), the program's usage text.
+void printRunFailure(ErrorCode code, void (*printUsage)());

@@ -102,7 +102,7 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
     return 0;
 }
 
-ErrorCode splitLabels(int* labels, int count, int k, int** rest, int* left)
+ErrorCode splitLabels(const int* labels, int count, int k, int** rest, int* left)
 {
     PHASE_SCOPE(kCopying);
     if (k < 0 || k >= count)

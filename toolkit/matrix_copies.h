@@ -31,7 +31,7 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
 // rest gets a new array of the count-1 labels other than label k, in order;
 // left gets label k.  An index k outside 0..count-1 gives 26 and makes
 // nothing.
-ErrorCode splitLabels(int* labels, int count, int k, int** rest, int* left);
+ErrorCode splitLabels(const int* labels, int count, int k, int** rest, int* left);
 
 // A new array of the n-1 values of v other than value k, in order.  An index
 // k outside 0..n-1 gives 26 and makes nothing.

@@ -8,105 +8,95 @@
 #include <ctime>
 
 #include "error_messages.h"
-#include "expression_file.h"
 #include "gene_count_stats.h"
-#include "label_permutation.h"
 #include "labelled_samples.h"
+#include "leave_one_out_case.h"
 #include "output_file.h"
-#include "permutation_buffers.h"
 #include "permutation_command_line.h"
 #include "permutation_run.h"
+#include "permutation_stat_file.h"
 #include "progress_bar.h"
 #include "schedules.h"
+#include "zeroed_array.h"
 
 namespace {
 
-// The permutations proper: every shuffle starts from the labels as read, and
-// its table goes to the statistics file once all its cases have run.
-ErrorCode runPermutations(const PermutationData& data, const int* labels, int permutationCount,
-                          GeneCountStats* tally, int statFile)
-{
-    ErrorCode code = 0;
-    for (int p = 0; p < permutationCount && code == 0; ++p) {
-        int* shuffled = nullptr;
-        code = permuteLabels(labels, data.sampleCount, &shuffled);
-        if (code == 0)
-            code = writePermutationHeader(statFile, p);
-        for (int i = 0; i < data.sampleCount && code == 0; ++i)
-            code = runPermutationCase(data, shuffled, i, tally);
-        if (code == 0)
-            code = writePermutationTable(statFile, tally, data.stepCount);
-        releaseBuffer(&shuffled);
-    }
-    return code;
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
+// Everything the run holds; all of it starts empty and is released, as far
+// as it exists, when the run is over.
+struct PermutationRun {
     char* inputFile = nullptr;
     char* indexFile = nullptr;
-    char* statPath = nullptr;
+    char* statFile = nullptr;
     int permutationCount = 0;
     uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
     int algorithm = Fixed;
     char* selectionFile = nullptr;
     float parameter = 0.0f;
 
-    double** matrix = nullptr;
-    char** sampleNames = nullptr;
-    char** geneNames = nullptr;
-    int sampleCount = 0;
-    int geneCount = 0;
-    int* labels = nullptr;
-    int labelCount = 0;
-    int statFile = -1;
+    LoadedSamples samples;
+    int statOutput = -1;  // descriptor of the statistics file, -1 until created
     int* schedule = nullptr;
     int stepCount = 0;
     GeneCountStats* tally = nullptr;
 
-    ErrorCode code = parsePermutationCommandLine(argc, argv, &inputFile, &indexFile, &statPath,
-                                                 &permutationCount, &seed, &algorithm,
-                                                 &selectionFile, &parameter);
-    if (code == 0)
-        code = readLabelledSamples(inputFile, indexFile, &matrix, &sampleNames, &geneNames,
-                                   &sampleCount, &geneCount, &labels, &labelCount);
-    if (code == 0) {
-        statFile = createOutputFile(statPath);
-        if (statFile <= 0)
-            code = kOutputFileNotOpened;
+    PermutationRun() = default;
+    ~PermutationRun()
+    {
+        releaseBuffer(&schedule);
+        releaseBuffer(&tally);
+        if (statOutput > 0)
+            close(statOutput);
     }
-    if (code == 0) {
-        std::srand(seed);
-        code = writeSeedLine(statFile, seed);
-    }
-    if (code == 0)
-        code = buildSchedule(geneCount, algorithm, selectionFile, parameter, &schedule,
-                             &stepCount);
-    if (code == 0) {
-        tally = allocateGeneCountStats(stepCount);
-        if (tally == nullptr)
-            code = kOutOfMemory;
-    }
-    if (code == 0) {
-        progressBegin(progressStepCount(stepCount, sampleCount, permutationCount));
-        const PermutationData data{matrix,    sampleNames, geneNames, sampleCount,
-                                   geneCount, schedule,    stepCount};
-        code = runPermutations(data, labels, permutationCount, tally, statFile);
-    }
-    if (code == 0) {
-        progressEnd();
-    } else {
-        printError(code);
-        if (code == kInvalidBaseParameter)
-            printPermutationUsage();
-    }
+    PermutationRun(const PermutationRun&) = delete;
+    PermutationRun& operator=(const PermutationRun&) = delete;
+};
 
-    releaseExpressionData(geneCount, sampleCount, &matrix, &sampleNames, &geneNames, &labels);
-    releaseBuffer(&schedule);
-    releaseBuffer(&tally);
-    if (statFile > 0)
-        close(statFile);
+ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
+{
+    ErrorCode code = parsePermutationCommandLine(argc, argv, &run.inputFile, &run.indexFile,
+                                                 &run.statFile, &run.permutationCount, &run.seed,
+                                                 &run.algorithm, &run.selectionFile,
+                                                 &run.parameter);
+    if (code != kSuccess)
+        return code;
+    LoadedSamples& samples = run.samples;
+    code = readLabelledSamples(run.inputFile, run.indexFile, &samples);
+    if (code != kSuccess)
+        return code;
+    run.statOutput = createOutputFile(run.statFile);
+    if (run.statOutput <= 0)
+        return kOutputFileNotOpened;
+    std::srand(run.seed);
+    code = writeSeedLine(run.statOutput, run.seed);
+    if (code != kSuccess)
+        return code;
+    code = buildSchedule(samples.geneCount, run.algorithm, run.selectionFile, run.parameter,
+                         &run.schedule, &run.stepCount);
+    if (code != kSuccess)
+        return code;
+    run.tally = allocateGeneCountStats(run.stepCount);
+    if (run.tally == nullptr)
+        return kOutOfMemory;
+
+    progressBegin(progressStepCount(run.stepCount, samples.sampleCount, run.permutationCount));
+    const LeaveOneOutData data{samples.matrix,    samples.sampleNames, samples.geneNames,
+                               samples.sampleCount, samples.geneCount,  run.schedule,
+                               run.stepCount};
+    code = runPermutations(data, samples.labels, run.permutationCount, run.tally,
+                           run.statOutput);
+    if (code != kSuccess)
+        return code;
+    progressEnd();
+    return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    PermutationRun run;
+    const ErrorCode code = runPermutationTest(argc, argv, run);
+    if (code != kSuccess)
+        printRunFailure(code, printPermutationUsage);
     return code;
 }

@@ -7,11 +7,9 @@
 // directory.  The exit status is the run's error code, 0 on success.
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "error_messages.h"
-#include "expression_file.h"
 #include "gene_ranking.h"
 #include "gene_table.h"
 #include "labelled_samples.h"
@@ -21,11 +19,12 @@
 #include "trainer_command_line.h"
 #include "trainer_step_buffers.h"
 #include "training_call.h"
+#include "zeroed_array.h"
 
 namespace {
 
-// Everything the run holds; all of it starts empty and the single exit
-// releases whatever is present.
+// Everything the run holds; all of it starts empty and is released, as far
+// as it exists, when the run is over.
 struct TrainerRun {
     char* columnTitle = nullptr;
     char* inputFile = nullptr;
@@ -34,18 +33,22 @@ struct TrainerRun {
     char* selectionFile = nullptr;
     float parameter = 0.0f;
 
-    double** data = nullptr;
-    char** sampleNames = nullptr;
-    char** geneNames = nullptr;
-    int sampleCount = 0;
-    int geneCount = 0;
-    int* labels = nullptr;
-    int labelCount = 0;
+    LoadedSamples samples;
     int* schedule = nullptr;
     int stepCount = 0;
 
     double** stepRows = nullptr;
     double* weights = nullptr;
+
+    TrainerRun() = default;
+    ~TrainerRun()
+    {
+        releaseTrainerStepBuffers(samples.sampleCount, &stepRows, &weights);
+        releaseBuffer(&schedule);
+        releaseBuffer(&columnTitle);
+    }
+    TrainerRun(const TrainerRun&) = delete;
+    TrainerRun& operator=(const TrainerRun&) = delete;
 };
 
 // "%dg.model" and its kin; 20 characters hold any 32-bit count.
@@ -63,36 +66,37 @@ struct StepFileName {
 // Sets *last when the ratio schedule has reached its end.
 ErrorCode runStep(TrainerRun& run, int step, bool* last)
 {
+    LoadedSamples& samples = run.samples;
     const int n = run.schedule[step];
     StepFileName name;
     progressStep();
 
-    ErrorCode code = copyFirstGenes(run.data, run.sampleCount, n, &run.stepRows);
-    if (code != 0)
+    ErrorCode code = copyFirstGenes(samples.matrix, samples.sampleCount, n, &run.stepRows);
+    if (code != kSuccess)
         return code;
-    code = trainLinearModel(run.stepRows, run.labels, run.sampleCount, n,
+    code = trainLinearModel(run.stepRows, samples.labels, samples.sampleCount, n,
                             name.format("%dg.model", n), &run.weights);
-    if (code != 0)
+    if (code != kSuccess)
         return code;
     code = writeGeneTable(name.format("%dg.genes", n), &run.weights, &run.columnTitle,
-                          run.geneNames, 1, n);
-    if (code != 0)
+                          samples.geneNames, 1, n);
+    if (code != kSuccess)
         return code;
-    code = rankGenes(n, &run.data, nullptr, run.labels, run.sampleCount, &run.geneNames,
-                     &run.weights);
-    if (code != 0)
+    code = rankGenes(n, &samples.matrix, nullptr, samples.labels, samples.sampleCount,
+                     &samples.geneNames, &run.weights);
+    if (code != kSuccess)
         return code;
     code = writeGeneTable(name.format("%dg.sort", n), &run.weights, &run.columnTitle,
-                          run.geneNames, 1, n);
-    if (code != 0)
+                          samples.geneNames, 1, n);
+    if (code != kSuccess)
         return code;
     if (run.algorithm == Ratio && step + 1 < run.stepCount) {
         countGenesForRatio(run.weights, n, &run.schedule[step + 1],
                            static_cast<double>(run.parameter));
         *last = run.schedule[step + 1] == n;
     }
-    releaseTrainerStepBuffers(run.sampleCount, &run.stepRows, &run.weights);
-    return 0;
+    releaseTrainerStepBuffers(samples.sampleCount, &run.stepRows, &run.weights);
+    return kSuccess;
 }
 
 ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
@@ -103,27 +107,25 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
 
     ErrorCode code = parseTrainerCommandLine(argc, argv, &run.inputFile, &run.indexFile,
                                              &run.algorithm, &run.selectionFile, &run.parameter);
-    if (code != 0)
+    if (code != kSuccess)
         return code;
-    code = readLabelledSamples(run.inputFile, run.indexFile, &run.data, &run.sampleNames,
-                               &run.geneNames, &run.sampleCount, &run.geneCount, &run.labels,
-                               &run.labelCount);
-    if (code != 0)
+    code = readLabelledSamples(run.inputFile, run.indexFile, &run.samples);
+    if (code != kSuccess)
         return code;
-    code = buildSchedule(run.geneCount, run.algorithm, run.selectionFile, run.parameter,
+    code = buildSchedule(run.samples.geneCount, run.algorithm, run.selectionFile, run.parameter,
                          &run.schedule, &run.stepCount);
-    if (code != 0)
+    if (code != kSuccess)
         return code;
 
     progressBegin(run.stepCount);
     bool last = false;
     for (int step = 0; step < run.stepCount && !last; ++step) {
         code = runStep(run, step, &last);
-        if (code != 0)
+        if (code != kSuccess)
             return code;
     }
     progressEnd();
-    return 0;
+    return kSuccess;
 }
 
 }  // namespace
@@ -132,15 +134,7 @@ int main(int argc, char** argv)
 {
     TrainerRun run;
     const ErrorCode code = runTrainer(argc, argv, run);
-    if (code != 0) {
-        printError(code);
-        if (code == kInvalidBaseParameter)
-            printTrainerUsage();
-    }
-    releaseTrainerStepBuffers(run.sampleCount, &run.stepRows, &run.weights);
-    releaseExpressionData(run.geneCount, run.sampleCount, &run.data, &run.sampleNames,
-                          &run.geneNames, &run.labels);
-    std::free(run.schedule);
-    std::free(run.columnTitle);
+    if (code != kSuccess)
+        printRunFailure(code, printTrainerUsage);
     return code;
 }

@@ -8,31 +8,25 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "error_messages.h"
-#include "expression_file.h"
+#include "labelled_samples.h"
 #include "output_file.h"
 #include "predict_samples.h"
 #include "predictor_usage.h"
+#include "zeroed_array.h"
 
 namespace {
 
-// The loaded data and the classes, released when the run is over.
+// Everything the run holds; all of it starts empty and is released, as far
+// as it exists, when the run is over.
 struct PredictorRun {
-    double** data = nullptr;
-    char** sampleNames = nullptr;
-    char** geneNames = nullptr;
-    int sampleCount = 0;
-    int geneCount = 0;
+    LoadedSamples samples;
     int* classes = nullptr;
 
-    ~PredictorRun()
-    {
-        int* noLabels = nullptr;
-        releaseExpressionData(geneCount, sampleCount, &data, &sampleNames, &geneNames, &noLabels);
-        std::free(classes);
-    }
+    PredictorRun() = default;
+    ~PredictorRun() { releaseBuffer(&classes); }
+    PredictorRun(const PredictorRun&) = delete;
+    PredictorRun& operator=(const PredictorRun&) = delete;
 };
 
 ErrorCode writePredictions(const char* resultFile, const PredictorRun& run)
@@ -40,9 +34,9 @@ ErrorCode writePredictions(const char* resultFile, const PredictorRun& run)
     const int fd = createOutputFile(resultFile);
     if (fd <= 0)
         return kOutputFileNotOpened;
-    ErrorCode code = 0;
-    for (int j = 0; j < run.sampleCount && code == 0; ++j)
-        code = writeFormattedLine(fd, "%s\t%d\n", run.sampleNames[j], run.classes[j]);
+    ErrorCode code = kSuccess;
+    for (int j = 0; j < run.samples.sampleCount && code == kSuccess; ++j)
+        code = writeFormattedLine(fd, "%s\t%d\n", run.samples.sampleNames[j], run.classes[j]);
     close(fd);
     return code;
 }
@@ -55,12 +49,13 @@ ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
     const char* inputFile = argv[2];
     const char* resultFile = argv[3];
 
-    ErrorCode code = readExpressionFile(inputFile, &run.data, &run.sampleNames, &run.geneNames,
-                                        &run.sampleCount, &run.geneCount);
-    if (code != 0)
+    LoadedSamples& samples = run.samples;
+    ErrorCode code = readSamples(inputFile, &samples);
+    if (code != kSuccess)
         return code;
-    code = predictSamples(modelFile, run.data, run.sampleCount, run.geneCount, &run.classes);
-    if (code != 0)
+    code = predictSamples(modelFile, samples.matrix, samples.sampleCount, samples.geneCount,
+                          &run.classes);
+    if (code != kSuccess)
         return code;
     return writePredictions(resultFile, run);
 }
@@ -71,10 +66,7 @@ int main(int argc, char** argv)
 {
     PredictorRun run;
     const ErrorCode code = runPredictor(argc, argv, run);
-    if (code != 0) {
-        printError(code);
-        if (code == kInvalidBaseParameter)
-            printPredictorUsage();
-    }
+    if (code != kSuccess)
+        printRunFailure(code, printPredictorUsage);
     return code;
 }

@@ -4,77 +4,94 @@
 // after the last case the statistics file gets one row of error rates per
 // gene count of the schedule.
 
+#include "case_folder_report.h"
 #include "cross_validation_command_line.h"
 #include "cross_validation_stat_file.h"
 #include "error_messages.h"
-#include "expression_file.h"
 #include "gene_count_stats.h"
 #include "gene_table.h"
 #include "labelled_samples.h"
 #include "leave_one_out_case.h"
 #include "progress_bar.h"
 #include "schedules.h"
+#include "zeroed_array.h"
 
-#include <cstdlib>
+namespace {
 
-int main(int argc, char** argv)
-{
-    SelectionAlgorithm algorithm = Fixed;
-    char* selectionFile = nullptr;
-    float parameter = 0.0f;
+// Everything the run holds; all of it starts empty and is released, as far
+// as it exists, when the run is over.
+struct ValidationRun {
+    char* columnTitle = nullptr;
     char* inputFile = nullptr;
     char* indexFile = nullptr;
     char* statFile = nullptr;
-    double** rows = nullptr;
-    char** sampleNames = nullptr;
-    char** geneNames = nullptr;
-    int sampleCount = 0;
-    int geneCount = 0;
-    int* labels = nullptr;
-    int labelCount = 0;
+    SelectionAlgorithm algorithm = Fixed;
+    char* selectionFile = nullptr;
+    float parameter = 0.0f;
+
+    LoadedSamples samples;
     int* schedule = nullptr;
     int stepCount = 0;
-    GeneCountStats* stats = nullptr;
-    CrossValidationCaseBuffers caseBuffers;
-    CrossValidationStepBuffers stepBuffers;
+    GeneCountStats* tally = nullptr;
 
-    char* columnTitle = allocateWeightsTitle();
-    ErrorCode code = columnTitle == nullptr ? 14 : 0;
-    if (code == 0)
-        code = parseCrossValidationCommandLine(argc, argv, &inputFile, &indexFile, &statFile,
-                                               &algorithm, &selectionFile, &parameter);
-    if (code == 0)
-        code = readLabelledSamples(inputFile, indexFile, &rows, &sampleNames, &geneNames,
-                                   &sampleCount, &geneCount, &labels, &labelCount);
-    if (code == 0)
-        code = buildSchedule(geneCount, algorithm, selectionFile, parameter, &schedule,
-                             &stepCount);
-    if (code == 0) {
-        stats = allocateGeneCountStats(stepCount);
-        if (stats == nullptr)
-            code = kOutOfMemory;
+    ValidationRun() = default;
+    ~ValidationRun()
+    {
+        releaseBuffer(&schedule);
+        releaseBuffer(&tally);
+        releaseBuffer(&columnTitle);
     }
-    if (code == 0) {
-        progressBegin(progressStepCount(stepCount, sampleCount));
-        const CrossValidationData data{rows,   sampleNames, geneNames, labels,     sampleCount,
-                                       geneCount, schedule, stepCount, columnTitle};
-        for (int k = 0; k < sampleCount && code == 0; ++k)
-            code = runLeaveOneOutCase(data, k, stats, &caseBuffers, &stepBuffers);
-    }
-    if (code == 0)
-        code = writeCrossValidationStatFile(statFile, stats, stepCount, labels, labelCount);
-    if (code == 0) {
-        progressEnd();
-    } else {
-        printError(code);
-        if (code == kInvalidBaseParameter)
-            printCrossValidationUsage();
-        releaseCrossValidationCase(sampleCount - 1, &caseBuffers, &stepBuffers);
-    }
+    ValidationRun(const ValidationRun&) = delete;
+    ValidationRun& operator=(const ValidationRun&) = delete;
+};
 
-    releaseExpressionData(geneCount, sampleCount, &rows, &sampleNames, &geneNames, &labels);
-    std::free(schedule);
-    std::free(stats);
-    std::free(columnTitle);
+ErrorCode runValidation(int argc, char** argv, ValidationRun& run)
+{
+    run.columnTitle = allocateWeightsTitle();
+    if (run.columnTitle == nullptr)
+        return kOutOfMemory;
+    ErrorCode code = parseCrossValidationCommandLine(argc, argv, &run.inputFile, &run.indexFile,
+                                                     &run.statFile, &run.algorithm,
+                                                     &run.selectionFile, &run.parameter);
+    if (code != kSuccess)
+        return code;
+    LoadedSamples& samples = run.samples;
+    code = readLabelledSamples(run.inputFile, run.indexFile, &samples);
+    if (code != kSuccess)
+        return code;
+    code = buildSchedule(samples.geneCount, run.algorithm, run.selectionFile, run.parameter,
+                         &run.schedule, &run.stepCount);
+    if (code != kSuccess)
+        return code;
+    run.tally = allocateGeneCountStats(run.stepCount);
+    if (run.tally == nullptr)
+        return kOutOfMemory;
+
+    progressBegin(progressStepCount(run.stepCount, samples.sampleCount));
+    const LeaveOneOutData data{samples.matrix,    samples.sampleNames, samples.geneNames,
+                               samples.sampleCount, samples.geneCount,  run.schedule,
+                               run.stepCount};
+    CaseFolderReport caseFolders(samples.sampleNames, run.columnTitle);
+    for (int k = 0; k < samples.sampleCount; ++k) {
+        code = runLeaveOneOutCase(data, samples.labels, k, run.tally, caseFolders);
+        if (code != kSuccess)
+            return code;
+    }
+    code = writeCrossValidationStatFile(run.statFile, run.tally, run.stepCount, samples.labels,
+                                        samples.labelCount);
+    if (code != kSuccess)
+        return code;
+    progressEnd();
+    return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ValidationRun run;
+    const ErrorCode code = runValidation(argc, argv, run);
+    if (code != kSuccess)
+        printRunFailure(code, printCrossValidationUsage);
     return code;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "permutation_run.h"
+#include "permutation_stat_file.h"
 #include "test_support.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "case_folder.h"
-#include "cross_validation_buffers.h"
 #include "held_out_error_log.h"
 
 #include "test_support.h"
@@ -8,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 using testing_support::fileExists;
@@ -76,42 +74,6 @@ TEST(HeldOutErrorLog, RowsAndAShortHeaderWrite)
     log = -1;
     EXPECT_EQ(openHeldOutErrorLog("missing", &log), 19);
     EXPECT_EQ(log, -1);
-}
-
-TEST(CrossValidationBuffers, ReleaseWhatIsPresentAndClearIt)
-{
-    const int rowCount = 3;
-    auto rows = [&](bool withHole) {
-        double** r = static_cast<double**>(std::calloc(rowCount, sizeof(double*)));
-        for (int j = 0; j < rowCount; ++j)
-            r[j] = (withHole && j == 1) ? nullptr : static_cast<double*>(std::calloc(4, sizeof(double)));
-        return r;
-    };
-    double** stepRows = rows(true);
-    double* head = static_cast<double*>(std::calloc(4, sizeof(double)));
-    double* weights = nullptr;
-    char* path = static_cast<char*>(std::calloc(8, 1));
-    releaseCrossValidationStepBuffers(rowCount, &stepRows, &head, &weights, &path);
-    EXPECT_EQ(stepRows, nullptr);
-    EXPECT_EQ(head, nullptr);
-    EXPECT_EQ(path, nullptr);
-    releaseCrossValidationStepBuffers(rowCount, &stepRows, &head, &weights, &path);
-
-    // Name arrays hold shared strings: only the arrays go.
-    char shared[] = "gene";
-    char* folder = static_cast<char*>(std::calloc(8, 1));
-    int* labels = static_cast<int*>(std::calloc(rowCount, sizeof(int)));
-    double** trainingRows = rows(false);
-    char** names = static_cast<char**>(std::calloc(rowCount + 1, sizeof(char*)));
-    names[0] = shared;
-    char** order = nullptr;
-    releaseCrossValidationCaseBuffers(rowCount, &folder, &labels, &trainingRows, &names, &order);
-    EXPECT_EQ(folder, nullptr);
-    EXPECT_EQ(labels, nullptr);
-    EXPECT_EQ(trainingRows, nullptr);
-    EXPECT_EQ(names, nullptr);
-    EXPECT_STREQ(shared, "gene");
-    releaseCrossValidationCaseBuffers(rowCount, &folder, &labels, &trainingRows, &names, &order);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "leave_one_out_case.h"
+
+#include <unistd.h>
+
+#include "case_buffers.h"
+#include "gene_ranking.h"
+#include "held_out_scoring.h"
+#include "matrix_copies.h"
+#include "progress_bar.h"
+#include "training_call.h"
+
+ErrorCode CaseReport::caseBegins(int)
+{
+    return kSuccess;
+}
+
+ErrorCode CaseReport::stepScored(int, const HeldOutScore&, double*, char**)
+{
+    return kSuccess;
+}
+
+ErrorCode CaseReport::stepRanked(int, double*, char**)
+{
+    return kSuccess;
+}
+
+ErrorCode CaseReport::cannotSolve(int)
+{
+    return kSuccess;
+}
+
+void CaseReport::caseEnds() {}
+
+namespace {
+
+// What one case holds, released as a whole whichever way the case ends.
+class LeaveOneOutCase {
+public:
+    LeaveOneOutCase(const LeaveOneOutData& data, CaseReport& report)
+        : data_(data), report_(report), rowCount_(data.sampleCount - 1)
+    {
+    }
+    ~LeaveOneOutCase()
+    {
+        releaseStepBuffers(rowCount_, &stepRows_, &heldOutHead_, &weights_);
+        releaseCaseBuffers(rowCount_, &trainingLabels_, &trainingRows_, &trainingNames_,
+                           &geneOrder_);
+        releaseBuffer(&heldOutRow_);
+        report_.caseEnds();
+    }
+    LeaveOneOutCase(const LeaveOneOutCase&) = delete;
+    LeaveOneOutCase& operator=(const LeaveOneOutCase&) = delete;
+
+    ErrorCode run(const int* labels, int heldOut, GeneCountStats* tally);
+
+private:
+    // Step j; sets *caseOver when its training found no solution.
+    ErrorCode runStep(int j, GeneCountStats& entry, bool* caseOver);
+
+    const LeaveOneOutData& data_;
+    CaseReport& report_;
+    const int rowCount_;
+
+    int* trainingLabels_ = nullptr;
+    int heldOutLabel_ = 0;
+    double** trainingRows_ = nullptr;
+    double* heldOutRow_ = nullptr;
+    char** trainingNames_ = nullptr;
+    char** geneOrder_ = nullptr;
+
+    double** stepRows_ = nullptr;
+    double* heldOutHead_ = nullptr;
+    double* weights_ = nullptr;
+};
+
+ErrorCode LeaveOneOutCase::run(const int* labels, int heldOut, GeneCountStats* tally)
+{
+    ErrorCode code = report_.caseBegins(heldOut);
+    if (code != kSuccess)
+        return code;
+    code = splitLabels(labels, data_.sampleCount, heldOut, &trainingLabels_,
+                       &heldOutLabel_);
+    if (code != kSuccess)
+        return code;
+    code = splitLeaveOneOut(data_.matrix, data_.sampleCount, data_.geneCount, heldOut,
+                            &trainingRows_, &heldOutRow_, data_.sampleNames, data_.geneNames,
+                            &trainingNames_, &geneOrder_);
+    if (code != kSuccess)
+        return code;
+
+    bool caseOver = false;
+    for (int j = 0; j < data_.stepCount && !caseOver; ++j) {
+        code = runStep(j, tally[j], &caseOver);
+        if (code != kSuccess)
+            return code;
+    }
+    return kSuccess;
+}
+
+ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
+{
+    const int n = data_.schedule[j];
+    progressStep();
+
+    const char* modelPath = nullptr;
+    ErrorCode code = report_.modelPath(n, &modelPath);
+    if (code != kSuccess)
+        return code;
+    code = copyFirstGenes(trainingRows_, rowCount_, n, &stepRows_);
+    if (code != kSuccess)
+        return code;
+    code = copyVector(heldOutRow_, n, &heldOutHead_);
+    if (code != kSuccess)
+        return code;
+    code = trainLinearModel(stepRows_, trainingLabels_, rowCount_, n, modelPath, &weights_);
+    if (code == kNoConvergence) {
+        code = report_.cannotSolve(n);
+        if (code != kSuccess)
+            return code;
+        // Every case advances the bar by the full step count.
+        for (int later = j + 1; later < data_.stepCount; ++later)
+            progressStep();
+        *caseOver = true;
+        return kSuccess;
+    }
+    if (code != kSuccess)
+        return code;
+
+    HeldOutScore score;
+    scoreHeldOutSample(modelPath, heldOutHead_, heldOutLabel_, &score.falsePositive,
+                       &score.falseNegative, &score.error, &score.decisionValue);
+    recordVote(entry, n, score.falsePositive, score.falseNegative);
+    unlink(modelPath);
+
+    code = report_.stepScored(n, score, weights_, geneOrder_);
+    if (code != kSuccess)
+        return code;
+    code = rankGenes(n, &trainingRows_, &heldOutRow_, trainingLabels_, rowCount_, &geneOrder_,
+                     &weights_);
+    if (code != kSuccess)
+        return code;
+    code = report_.stepRanked(n, weights_, geneOrder_);
+    if (code != kSuccess)
+        return code;
+    releaseStepBuffers(rowCount_, &stepRows_, &heldOutHead_, &weights_);
+    return kSuccess;
+}
+
+}  // namespace
+
+ErrorCode runLeaveOneOutCase(const LeaveOneOutData& data, const int* labels, int heldOut,
+                             GeneCountStats* tally, CaseReport& report)
+{
+    LeaveOneOutCase kase(data, report);
+    return kase.run(labels, heldOut, tally);
+}
