@@ -2,15 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
+
+#include "zeroed_array.h"
 
 namespace {
 
 int drawFromCLibrary() { return std::rand(); }
-
-// calloc(0) may hand back null; an empty shuffle still needs an array.
-size_t slotsFor(int count) { return count > 0 ? static_cast<size_t>(count) : 1; }
 
 }  // namespace
 
@@ -21,13 +19,15 @@ ErrorCode permuteLabels(const int* labels, int count, int** shuffled)
 
 ErrorCode permuteLabels(const int* labels, int count, int** shuffled, PermutationKeySource nextKey)
 {
-    *shuffled = static_cast<int*>(std::calloc(slotsFor(count), sizeof(int)));
+    // An empty shuffle is still an array (allocateZeroed never hands out
+    // null for a count of 0).
+    *shuffled = allocateZeroed<int>(count);
     if (*shuffled == nullptr)
         return kOutOfMemory;
-    std::unique_ptr<int[], decltype(&std::free)> keys(
-        static_cast<int*>(std::calloc(slotsFor(count), sizeof(int))), &std::free);
-    if (!keys)
+    Owned<int> keyBlock(allocateZeroed<int>(count));
+    if (!keyBlock)
         return kOutOfMemory;
+    int* keys = keyBlock.get();
 
     for (int i = 0; i < count; ++i)
         keys[i] = nextKey();
@@ -47,5 +47,5 @@ ErrorCode permuteLabels(const int* labels, int count, int** shuffled, Permutatio
             }
         }
     }
-    return 0;
+    return kSuccess;
 }

@@ -16,5 +16,5 @@ ErrorCode scoreHeldOutSample(const char* modelPath, double* sample, int label,
     *error = value * label > 0.0 ? 0 : 1;
     *falsePositive = (*error == 1 && label < 0) ? 1 : 0;
     *falseNegative = *error - *falsePositive;
-    return 0;
+    return kSuccess;
 }

@@ -1,9 +1,9 @@
 #include "predict_samples.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "standard_svm.h"
+#include "zeroed_array.h"
 
 ErrorCode predictSamples(const char* modelPath, double** rows, int rowCount, int valueCount,
                          int** classes)
@@ -17,8 +17,7 @@ ErrorCode predictSamples(const char* modelPath, double** rows, int rowCount, int
     if (svm.input_dim > valueCount)
         return kDataFileCorrupted;
 
-    *classes = static_cast<int*>(std::calloc(rowCount > 0 ? static_cast<std::size_t>(rowCount) : 1,
-                                             sizeof(int)));
+    *classes = allocateZeroed<int>(rowCount);
     if (*classes == nullptr)
         return kOutOfMemory;
     for (int i = 0; i < rowCount; ++i) {
@@ -30,5 +29,5 @@ ErrorCode predictSamples(const char* modelPath, double** rows, int rowCount, int
         else
             (*classes)[i] = 0;
     }
-    return 0;
+    return kSuccess;
 }

@@ -3,15 +3,16 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <cstdlib>
 #include <cstring>
+
+#include "zeroed_array.h"
 
 ErrorCode makeCaseFolderName(const char* sampleName, char** folderName)
 {
     static const char prefix[] = "LeaveOut_";
     const size_t prefixLength = sizeof prefix - 1;
     const size_t nameLength = std::strlen(sampleName);
-    char* name = static_cast<char*>(std::calloc(prefixLength + nameLength + 1, 1));
+    char* name = allocateZeroed<char>(static_cast<long long>(prefixLength + nameLength + 1));
     *folderName = name;
     if (name == nullptr)
         return kOutOfMemory;
@@ -21,7 +22,7 @@ ErrorCode makeCaseFolderName(const char* sampleName, char** folderName)
         if (*c == ' ')
             *c = '_';
     }
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode createCaseFolder(const char* folderName)
@@ -30,5 +31,5 @@ ErrorCode createCaseFolder(const char* folderName)
         return kOutputFolderNotCreated;
     if (mkdir(folderName, 0700) != 0)
         return kOutputFolderNotCreated;
-    return 0;
+    return kSuccess;
 }

@@ -3,19 +3,19 @@
 #include "output_file.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "zeroed_array.h"
 
 ErrorCode openHeldOutErrorLog(const char* folderName, int* log)
 {
     static const char fileName[] = "/errors.note";
     const size_t size = std::strlen(folderName) + sizeof fileName;
-    char* path = static_cast<char*>(std::calloc(size, 1));
-    if (path == nullptr)
+    Owned<char> path(allocateZeroed<char>(static_cast<long long>(size)));
+    if (!path)
         return kOutOfMemory;
-    std::snprintf(path, size, "%s%s", folderName, fileName);
-    const int fd = createOutputFile(path);
-    std::free(path);
+    std::snprintf(path.get(), size, "%s%s", folderName, fileName);
+    const int fd = createOutputFile(path.get());
     if (fd <= 0)
         return kOutputFileNotOpened;
     *log = fd;
