@@ -6,6 +6,7 @@
 #include "gene_ranking.h"
 #include "held_out_scoring.h"
 #include "matrix_copies.h"
+#include "zeroed_array.h"
 #include "progress_bar.h"
 #include "training_call.h"
 
@@ -42,7 +43,7 @@ public:
     }
     ~LeaveOneOutCase()
     {
-        releaseStepBuffers(rowCount_, &stepRows_, &heldOutHead_, &weights_);
+        releaseBuffer(&weights_);
         releaseCaseBuffers(rowCount_, &trainingLabels_, &trainingRows_, &trainingNames_,
                            &geneOrder_);
         releaseBuffer(&heldOutRow_);
@@ -68,8 +69,6 @@ private:
     char** trainingNames_ = nullptr;
     char** geneOrder_ = nullptr;
 
-    double** stepRows_ = nullptr;
-    double* heldOutHead_ = nullptr;
     double* weights_ = nullptr;
 };
 
@@ -106,13 +105,9 @@ ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
     ErrorCode code = report_.modelPath(n, &modelPath);
     if (code != kSuccess)
         return code;
-    code = copyFirstGenes(trainingRows_, rowCount_, n, &stepRows_);
-    if (code != kSuccess)
-        return code;
-    code = copyVector(heldOutRow_, n, &heldOutHead_);
-    if (code != kSuccess)
-        return code;
-    code = trainLinearModel(stepRows_, trainingLabels_, rowCount_, n, modelPath, &weights_);
+    // The training and the scoring read only the first n values of each
+    // row, which are the step's genes: the case's rows serve as they are.
+    code = trainLinearModel(trainingRows_, trainingLabels_, rowCount_, n, modelPath, &weights_);
     if (code == kNoConvergence) {
         code = report_.cannotSolve(n);
         if (code != kSuccess)
@@ -127,7 +122,7 @@ ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
         return code;
 
     HeldOutScore score;
-    scoreHeldOutSample(modelPath, heldOutHead_, heldOutLabel_, &score.falsePositive,
+    scoreHeldOutSample(modelPath, heldOutRow_, heldOutLabel_, &score.falsePositive,
                        &score.falseNegative, &score.error, &score.decisionValue);
     recordVote(entry, n, score.falsePositive, score.falseNegative);
     unlink(modelPath);
@@ -142,7 +137,7 @@ ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
     code = report_.stepRanked(n, weights_, geneOrder_);
     if (code != kSuccess)
         return code;
-    releaseStepBuffers(rowCount_, &stepRows_, &heldOutHead_, &weights_);
+    releaseBuffer(&weights_);
     return kSuccess;
 }
 
