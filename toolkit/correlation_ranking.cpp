@@ -28,20 +28,16 @@ void pearsonCorrelation(double* x, double* y, int count, double* r)
 ErrorCode correlateGenes(int n, double** rows, double* labels, int rowCount,
                          double** correlations)
 {
-    double* column = allocateZeroed<double>(rowCount);
-    double* result = allocateZeroed<double>(n);
-    if (column == nullptr || result == nullptr) {
-        std::free(column);
-        std::free(result);
+    Owned<double> column(allocateZeroed<double>(rowCount));
+    Owned<double> result(allocateZeroed<double>(n));
+    if (!column || !result)
         return kOutOfMemory;
-    }
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < rowCount; ++j)
-            column[j] = rows[j][i];
-        pearsonCorrelation(column, labels, rowCount, &result[i]);
+            column.get()[j] = rows[j][i];
+        pearsonCorrelation(column.get(), labels, rowCount, &result.get()[i]);
     }
-    std::free(column);
-    *correlations = result;
+    *correlations = result.release();
     return kSuccess;
 }
 

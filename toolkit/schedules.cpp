@@ -32,7 +32,7 @@ ErrorCode buildFixed(int geneCount, int** schedule, int* stepCount)
     std::fill(counts + kept, counts + 10, 0);
     *schedule = counts;
     *stepCount = kept;
-    return 0;
+    return kSuccess;
 }
 
 // The next count of the divide-by-n kind, or 0 when the recursion ends: the
@@ -60,7 +60,7 @@ ErrorCode buildDivByN(int geneCount, float divisor, int** schedule, int* stepCou
         counts[i] = nextDividedCount(counts[i - 1], divisor);
     *schedule = counts;
     *stepCount = steps;
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode buildUser(int geneCount, const char* selectionFile, int** schedule, int* stepCount)
@@ -72,7 +72,7 @@ ErrorCode buildUser(int geneCount, const char* selectionFile, int** schedule, in
     std::sort(counts, counts + *stepCount, std::greater<int>());
     if (*stepCount > 0 && geneCount < counts[0])
         return kSelectionExceedsGenes;
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode buildRatio(int geneCount, float ratio, int** schedule, int* stepCount)
@@ -89,7 +89,7 @@ ErrorCode buildRatio(int geneCount, float ratio, int** schedule, int* stepCount)
         counts[i] = static_cast<int>(geneCount - i);
     *schedule = counts;
     *stepCount = static_cast<int>(slots);
-    return 0;
+    return kSuccess;
 }
 
 // A score above 0 is added, any other subtracted: the absolute value, with
@@ -115,7 +115,7 @@ ErrorCode buildSchedule(int geneCount, int algorithm, const char* selectionFile,
     case Ratio:
         return buildRatio(geneCount, parameter, schedule, stepCount);
     default:
-        return 0;
+        return kSuccess;
     }
 }
 
@@ -133,7 +133,7 @@ int countGenesForRatio(double* scores, int n, int* next, double ratio)
             break;
     }
     *next = k;
-    return 0;
+    return kSuccess;
 }
 
 int hasNonNumericChar(const char* text)

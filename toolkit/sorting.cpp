@@ -119,21 +119,20 @@ template <typename T, bool kPointers>
 ErrorCode reorder(T* array, int n, const int* perm)
 {
     if (n <= 0)
-        return 0;
+        return kSuccess;
     if (kPointers) {
         for (int i = 0; i < n; ++i)
             if (perm[i] < 0 || perm[i] >= n)
                 return kInternalError;
     }
-    T* temporary = allocateZeroed<T>(n);
-    if (temporary == nullptr)
+    Owned<T> block(allocateZeroed<T>(n));
+    if (!block)
         return kOutOfMemory;
+    T* temporary = block.get();
     for (int i = 0; i < n; ++i) {
         const int from = perm[i];
-        if (!kPointers && (from < 0 || from >= n)) {
-            std::free(temporary);
+        if (!kPointers && (from < 0 || from >= n))
             return kInternalError;
-        }
         temporary[i] = array[from];
         if (kPointers)
             array[from] = T();
@@ -143,8 +142,7 @@ ErrorCode reorder(T* array, int n, const int* perm)
         if (kPointers)
             temporary[i] = T();
     }
-    std::free(temporary);
-    return 0;
+    return kSuccess;
 }
 
 }  // namespace
@@ -184,7 +182,7 @@ ErrorCode sortWithPermutation(char* chars, int* ints, float* floats, double* dou
     if (givenCount({chars, ints, floats, doubles}) != 1)
         return kInternalError;
     if (n <= 0)
-        return 0;
+        return kSuccess;
     if (chars)
         quickSortChars(chars, 0, n - 1, entries);
     else if (ints)
@@ -193,7 +191,7 @@ ErrorCode sortWithPermutation(char* chars, int* ints, float* floats, double* dou
         quickSortFloats(floats, 0, n - 1, entries);
     else
         quickSortDoubles(doubles, 0, n - 1, entries);
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode applyPermutation(char*** strings, int** ints, float** floats, double** doubles,
