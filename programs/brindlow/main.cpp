@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     char* statPath = nullptr;
     int permutationCount = 0;
     uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    int algorithm = Fixed;
+    SelectionAlgorithm algorithm = Fixed;
     char* selectionFile = nullptr;
     float parameter = 0.0f;
 
