@@ -47,6 +47,17 @@ ErrorCode applyOptionWord(const OptionWord& option, char* parameterWord,
     return 0;
 }
 
+ErrorCode applyOptionAt(const OptionWord* table, std::size_t rows, int argc, char** argv,
+                        int place, const OptionSettings& settings)
+{
+    if (argc <= place)
+        return 0;
+    const OptionWord* option = findOptionWord(table, rows, argv[place]);
+    if (option == nullptr)
+        return 0;
+    return applyOptionWord(*option, argc > place + 1 ? argv[place + 1] : nullptr, settings);
+}
+
 int hasNonDigit(const char* text)
 {
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != '\0'; ++c) {

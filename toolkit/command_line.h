@@ -62,6 +62,20 @@ const OptionWord* findOptionWord(const OptionWord (&table)[N], const char* word)
 ErrorCode applyOptionWord(const OptionWord& option, char* parameterWord,
                           const OptionSettings& settings);
 
+// The rule of a program whose one option may stand only at argv[place]: a
+// command line that ends before it, or a word there that is no option, is
+// left alone (0); otherwise the option is applied with the word after it.
+// Words further on are never looked at.
+ErrorCode applyOptionAt(const OptionWord* table, std::size_t rows, int argc, char** argv,
+                        int place, const OptionSettings& settings);
+
+template <std::size_t N>
+ErrorCode applyOptionAt(const OptionWord (&table)[N], int argc, char** argv, int place,
+                        const OptionSettings& settings)
+{
+    return applyOptionAt(table, N, argc, argv, place, settings);
+}
+
 // How many words a matched option consumes, itself included.
 inline int optionWordCount(const OptionWord& option)
 {

@@ -44,15 +44,8 @@ ErrorCode parseTrainerCommandLine(int argc, char** argv, char** inputFile, char*
         return kInvalidBaseParameter;
     *inputFile = argv[1];
     *indexFile = argv[2];
-    if (argc < 4)
-        return 0;
-
-    // Only the third word can be an option; any other word there is ignored.
-    const OptionWord* option = findOptionWord(kTrainerOptions, argv[3]);
-    if (option == nullptr)
-        return 0;
-    return applyOptionWord(*option, argc > 4 ? argv[4] : nullptr,
-                           {algorithm, selectionFile, parameter, nullptr});
+    return applyOptionAt(kTrainerOptions, argc, argv, 3,
+                         {algorithm, selectionFile, parameter, nullptr});
 }
 
 void printTrainerUsage()

@@ -44,15 +44,8 @@ ErrorCode parseCrossValidationCommandLine(int argc, char** argv, char** inputFil
     *inputFile = argv[1];
     *indexFile = argv[2];
     *statFile = argv[3];
-    if (argc == 4)
-        return 0;
-
-    // Only the fourth word can be an option; any other word there is ignored.
-    const OptionWord* option = findOptionWord(kCrossValidationOptions, argv[4]);
-    if (option == nullptr)
-        return 0;
-    return applyOptionWord(*option, argc > 5 ? argv[5] : nullptr,
-                           {algorithm, selectionFile, parameter, nullptr});
+    return applyOptionAt(kCrossValidationOptions, argc, argv, 4,
+                         {algorithm, selectionFile, parameter, nullptr});
 }
 
 void printCrossValidationUsage()
