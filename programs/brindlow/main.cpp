@@ -29,7 +29,7 @@ struct PermutationRun {
     char* statFile = nullptr;
     int permutationCount = 0;
     uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    int algorithm = Fixed;
+    SelectionAlgorithm algorithm = Fixed;
     char* selectionFile = nullptr;
     float parameter = 0.0f;
 

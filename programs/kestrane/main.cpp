@@ -29,7 +29,7 @@ struct TrainerRun {
     char* columnTitle = nullptr;
     char* inputFile = nullptr;
     char* indexFile = nullptr;
-    int algorithm = Fixed;
+    SelectionAlgorithm algorithm = Fixed;
     char* selectionFile = nullptr;
     float parameter = 0.0f;
 

@@ -10,6 +10,7 @@
 // parameter, is ignored.
 
 #include "error_messages.h"
+#include "schedules.h"
 
 // argc counts the program name.  The paths are the arguments themselves, not
 // copies.  *algorithm must be preset by the caller (Fixed); *parameter is
@@ -18,7 +19,8 @@
 // "-divbyn" parameter with a character that cannot belong to a number).
 // Prints nothing.
 ErrorCode parseTrainerCommandLine(int argc, char** argv, char** inputFile, char** indexFile,
-                                  int* algorithm, char** selectionFile, float* parameter);
+                                  SelectionAlgorithm* algorithm, char** selectionFile,
+                                  float* parameter);
 
 // The usage text printed after message 13, on standard output.
 void printTrainerUsage();

@@ -1,13 +1,19 @@
 #include "predictor_usage.h"
 
-#include <cstdio>
+#include "command_line.h"
 
-void printPredictorUsage()
-{
-    std::printf("%s\n", "Syntax  :                                                                     ");
-    std::printf("%s\n", "                                                                              ");
-    std::printf("%s\n", "Base Parameters :                                                             ");
-    std::printf("%s\n", "       ModelFile      : The generated model file created by Kestrane              ");
-    std::printf("%s\n", "       InputFile      : The gene expression file (in kestrane2 format) to predict.");
-    std::printf("%s\n", "       ResultFile     : The output prediction file                            ");
-}
+namespace {
+
+// Every line is wider than the padding width and is printed as it stands.
+const UsageLine kPredictorUsage[] = {
+    {"Syntax  :                                                                     "},
+    {"                                                                              "},
+    {"Base Parameters :                                                             "},
+    {"       ModelFile      : The generated model file created by Kestrane              "},
+    {"       InputFile      : The gene expression file (in kestrane2 format) to predict."},
+    {"       ResultFile     : The output prediction file                            "},
+};
+
+}  // namespace
+
+void printPredictorUsage() { printUsage({kPredictorUsage}); }

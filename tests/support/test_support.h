@@ -91,6 +91,14 @@ inline std::string readFile(const std::string& path)
     return content.str();
 }
 
+// What a program prints when its base words are wrong: message 13, then its
+// usage text as kept, byte for byte, in tests/data/<program>/usage.txt.
+inline std::string usageAfterMessage13(const std::string& program)
+{
+    return "\n    Error! Invalid base parameter. Refer to syntax\n\n\n" +
+           readFile(std::string(TEST_DATA_DIR) + "/" + program + "/usage.txt");
+}
+
 inline bool fileExists(const std::string& path)
 {
     struct stat info;

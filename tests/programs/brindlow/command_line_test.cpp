@@ -17,7 +17,7 @@ struct Parsed {
     char* statFile = nullptr;
     int permutations = -1;
     uint32_t seed = 1234;  // preset as main presets the clock
-    int algorithm = Fixed;
+    SelectionAlgorithm algorithm = Fixed;
     char* selectionFile = nullptr;
     float parameter = 0.0f;
     std::vector<std::string> words;
@@ -149,19 +149,6 @@ TEST(PermutationCommandLine, AppliesTheOptionTable)
             EXPECT_STREQ(parsed->selectionFile, c.selectionFile) << label;
         EXPECT_EQ(parsed->parameter, c.parameter) << label;
     }
-}
-
-TEST(PermutationCommandLine, HasNonDigitLooksAtEveryCharacter)
-{
-    const struct {
-        const char* text;
-        int expected;
-    } cases[] = {
-        {"", 0}, {"0123456789", 0}, {"12a", 1}, {"-5", 1}, {"+5", 1}, {"5 ", 1},
-        {"1\x80", 1}, {"1.0", 1}, {"99999999999", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(hasNonDigit(c.text), c.expected) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -14,49 +14,12 @@
 using testing_support::listFiles;
 using testing_support::runProgram;
 using testing_support::ScratchDir;
+using testing_support::usageAfterMessage13;
 
 namespace {
 
-const char kMessage13[] = "\n    Error! Invalid base parameter. Refer to syntax\n\n\n";
 const char kMessage5[] = "\n    Error! Gene Exclusion filter : Invalid or Missing parameter.\n";
 const char kMessage6[] = "\n    Error! Sample threashold filter : Invalid or Missing parameter.\n";
-
-const char kUsage[] =
-    "Syntax  :                                                                  \n"
-    "       Kestrane InputFileName IndexFile [ ...SELECTION ALGORITHIM... ]           \n"
-    "                                                                           \n"
-    "Base Parameters :                                                          \n"
-    "       InputFileName  : The gene expression file (in kestrane2 format).        \n"
-    "       IndexFile      : Contains belonging class of each sample            \n"
-    "                        (either 1 or -1).                                  \n"
-    "                                                                           \n"
-    "Selection Algorithm:                                                       \n"
-    "      The options in this program relate directly to the recursive gene    \n"
-    "      selection algorithm. The recursively will stop when less than 2      \n"
-    "      genes are selected or that the number of genes does in a new         \n"
-    "      selection does not decrease the gene count. There are 4 types of     \n"
-    "      gene selection algorithms:                                           \n"
-    "                                                                           \n"
-    "      -ratio WeigthRatio : This algorithm will select genes until the equation \n"
-    "                            verified:                                      \n"
-    "                                              SumOfWeigth(selected genes)  \n"
-    "                               WeigthRatio <= ---------------------------  \n"
-    "                                                 SumOfWeigth(all genes)    \n"
-    "                       NOTE: Progress cannot be established for this method.\n"
-    "                                                                           \n"
-    "                                                                           \n"
-    "      -user SelectionFile : This algorithm will recursively select the number \n"
-    "                              of genes specified in the 'SelectionFile'.   \n"
-    "                              The file should contain 1 value per line and \n"
-    "                              be in decreasing order.                      \n"
-    "                                                                           \n"
-    "      -fixed : This will select a fixed amount of genes at each recursion.     \n"
-    "                the values are: [ALL; 1000; 500; 200; 100; 50; 30; 20; 10; 5]\n"
-    "                NOTE: This algorithm is equivalent to Kestrane v.1.0 recursive\n"
-    "                      gene selection algorithm.                            \n"
-    "                                                                           \n"
-    "      -divbyn n : This algorithm will select 1/n genes at each new recursion.   \n"
-    "                    i.e. Selection(t+1) = Selection(t) / n                 \n";
 
 struct ParseCase {
     std::vector<std::string> words;  // after the program name
@@ -82,7 +45,7 @@ public:
     int code = -1;
     char* inputFile = nullptr;
     char* indexFile = nullptr;
-    int algorithm = Fixed;
+    SelectionAlgorithm algorithm = Fixed;
     char* selectionFile = nullptr;
     float parameter = 0.0f;
 
@@ -142,7 +105,7 @@ TEST(TrainerCommandLine, MissingBaseArgumentsPrintMessageAndUsage)
         ScratchDir dir;
         const auto result = runProgram(KESTRANE_BIN, words, dir.path());
         EXPECT_EQ(result.status, 13);
-        EXPECT_EQ(result.output, std::string(kMessage13) + kUsage);
+        EXPECT_EQ(result.output, usageAfterMessage13("kestrane"));
         EXPECT_TRUE(listFiles(dir.path()).empty());
     }
 }

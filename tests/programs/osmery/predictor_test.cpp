@@ -16,18 +16,11 @@ using testing_support::listFiles;
 using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::ScratchDir;
+using testing_support::usageAfterMessage13;
 using testing_support::writeFile;
 
 namespace {
 
-const char kUsage[] =
-    "Syntax  :                                                                     \n"
-    "                                                                              \n"
-    "Base Parameters :                                                             \n"
-    "       ModelFile      : The generated model file created by Kestrane              \n"
-    "       InputFile      : The gene expression file (in kestrane2 format) to predict.\n"
-    "       ResultFile     : The output prediction file                            \n";
-const char kMessage13[] = "\n    Error! Invalid base parameter. Refer to syntax\n\n\n";
 const char kMessage18[] = "\n    Error! Cannot open input file.\n";
 const char kMessage19[] = "\n    Error! Cannot open output file.\n";
 const char kMessage20[] = "\n    Error! The given intput datafile is currupted.\n";
@@ -147,7 +140,7 @@ TEST(Predictor, WrongWordCountPrintsUsage)
         ScratchDir dir;
         const auto result = runProgram(OSMERY_BIN, words, dir.path());
         EXPECT_EQ(result.status, 13);
-        EXPECT_EQ(result.output, std::string(kMessage13) + kUsage);
+        EXPECT_EQ(result.output, usageAfterMessage13("osmery"));
         EXPECT_TRUE(listFiles(dir.path()).empty());
     }
 }

@@ -248,9 +248,7 @@ TEST_F(TolvaricRun, CommandLineErrors)
 
 TEST_F(TolvaricRun, TooFewWordsPrintTheUsage)
 {
-    const std::string expected =
-        std::string("\n    Error! Invalid base parameter. Refer to syntax\n\n\n") +
-        readFile(TEST_DATA_DIR "/tolvaric/usage.txt");
+    const std::string expected = testing_support::usageAfterMessage13("tolvaric");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"expr.txt", "index.txt"}}) {
         const auto result = run(args);
