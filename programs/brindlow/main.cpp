@@ -15,6 +15,7 @@
 #include "permutation_command_line.h"
 #include "permutation_run.h"
 #include "permutation_stat_file.h"
+#include "program_run.h"
 #include "progress_bar.h"
 #include "schedules.h"
 #include "zeroed_array.h"
@@ -79,9 +80,7 @@ ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
         return kOutOfMemory;
 
     progressBegin(progressStepCount(run.stepCount, samples.sampleCount, run.permutationCount));
-    const LeaveOneOutData data{samples.matrix,    samples.sampleNames, samples.geneNames,
-                               samples.sampleCount, samples.geneCount,  run.schedule,
-                               run.stepCount};
+    const LeaveOneOutData data = leaveOneOutData(samples, run.schedule, run.stepCount);
     code = runPermutations(data, samples.labels, run.permutationCount, run.tally,
                            run.statOutput);
     if (code != kSuccess)
@@ -94,9 +93,5 @@ ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
 
 int main(int argc, char** argv)
 {
-    PermutationRun run;
-    const ErrorCode code = runPermutationTest(argc, argv, run);
-    if (code != kSuccess)
-        printRunFailure(code, printPermutationUsage);
-    return code;
+    return runProgram<PermutationRun>(argc, argv, runPermutationTest, printPermutationUsage);
 }

@@ -14,6 +14,7 @@
 #include "gene_table.h"
 #include "labelled_samples.h"
 #include "matrix_copies.h"
+#include "program_run.h"
 #include "progress_bar.h"
 #include "schedules.h"
 #include "trainer_command_line.h"
@@ -132,9 +133,5 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
 
 int main(int argc, char** argv)
 {
-    TrainerRun run;
-    const ErrorCode code = runTrainer(argc, argv, run);
-    if (code != kSuccess)
-        printRunFailure(code, printTrainerUsage);
-    return code;
+    return runProgram<TrainerRun>(argc, argv, runTrainer, printTrainerUsage);
 }

@@ -10,6 +10,13 @@
 #include "progress_bar.h"
 #include "training_call.h"
 
+LeaveOneOutData leaveOneOutData(const LoadedSamples& samples, const int* schedule, int stepCount)
+{
+    return {samples.matrix,    samples.sampleNames, samples.geneNames,
+            samples.sampleCount, samples.geneCount,   schedule,
+            stepCount};
+}
+
 ErrorCode CaseReport::caseBegins(int)
 {
     return kSuccess;

@@ -14,6 +14,7 @@
 
 #include "error_messages.h"
 #include "gene_count_stats.h"
+#include "labelled_samples.h"
 
 // What every case of a run reads and none changes.
 struct LeaveOneOutData {
@@ -25,6 +26,9 @@ struct LeaveOneOutData {
     const int* schedule;  // stepCount gene counts, largest first
     int stepCount;
 };
+
+// The cases' view of the loaded samples and the schedule.
+LeaveOneOutData leaveOneOutData(const LoadedSamples& samples, const int* schedule, int stepCount);
 
 // What the scoring of one held-out sample found (see scoreHeldOutSample).
 struct HeldOutScore {

@@ -13,6 +13,7 @@
 #include "output_file.h"
 #include "predict_samples.h"
 #include "predictor_usage.h"
+#include "program_run.h"
 #include "zeroed_array.h"
 
 namespace {
@@ -64,9 +65,5 @@ ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
 
 int main(int argc, char** argv)
 {
-    PredictorRun run;
-    const ErrorCode code = runPredictor(argc, argv, run);
-    if (code != kSuccess)
-        printRunFailure(code, printPredictorUsage);
-    return code;
+    return runProgram<PredictorRun>(argc, argv, runPredictor, printPredictorUsage);
 }

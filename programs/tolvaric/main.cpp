@@ -12,6 +12,7 @@
 #include "gene_table.h"
 #include "labelled_samples.h"
 #include "leave_one_out_case.h"
+#include "program_run.h"
 #include "progress_bar.h"
 #include "schedules.h"
 #include "zeroed_array.h"
@@ -68,9 +69,7 @@ ErrorCode runValidation(int argc, char** argv, ValidationRun& run)
         return kOutOfMemory;
 
     progressBegin(progressStepCount(run.stepCount, samples.sampleCount));
-    const LeaveOneOutData data{samples.matrix,    samples.sampleNames, samples.geneNames,
-                               samples.sampleCount, samples.geneCount,  run.schedule,
-                               run.stepCount};
+    const LeaveOneOutData data = leaveOneOutData(samples, run.schedule, run.stepCount);
     CaseFolderReport caseFolders(samples.sampleNames, run.columnTitle);
     for (int k = 0; k < samples.sampleCount; ++k) {
         code = runLeaveOneOutCase(data, samples.labels, k, run.tally, caseFolders);
@@ -89,9 +88,5 @@ ErrorCode runValidation(int argc, char** argv, ValidationRun& run)
 
 int main(int argc, char** argv)
 {
-    ValidationRun run;
-    const ErrorCode code = runValidation(argc, argv, run);
-    if (code != kSuccess)
-        printRunFailure(code, printCrossValidationUsage);
-    return code;
+    return runProgram<ValidationRun>(argc, argv, runValidation, printCrossValidationUsage);
 }
