@@ -30,10 +30,20 @@ Cache::Cache(SVM* owner, double megabytes)
     // small block with every row pointing past it.
     if (static_cast<size_t>(n_lines) > SIZE_MAX / sizeof(double) / row_values)
         throw std::bad_alloc();
+    if (static_cast<size_t>(n_lines) > SIZE_MAX / sizeof(CacheNode))
+        throw std::bad_alloc();
+    // The rows are zero-filled: a shrunk regression row copies entries of
+    // examples that are no longer active, which were never computed into a
+    // line that is new.  A block of this size is mapped fresh by the system,
+    // whose pages are zero until touched, so only the rows in use cost
+    // anything.  The lines are not: a line is written in full when it is
+    // set up, before anything reads it, and the block is small enough to
+    // come from reused heap memory, which calloc would clear in full at
+    // every training.
     row_block_.reset(static_cast<double*>(
         std::calloc(static_cast<size_t>(n_lines) * row_values, sizeof(double))));
     line_block_.reset(static_cast<CacheNode*>(
-        std::calloc(static_cast<size_t>(n_lines), sizeof(CacheNode))));
+        std::malloc(static_cast<size_t>(n_lines) * sizeof(CacheNode))));
     if (!row_block_ || !line_block_)
         throw std::bad_alloc();
     lines = line_block_.get();

@@ -21,8 +21,10 @@ struct CacheNode {
 // lines end the process.
 //
 // The budget is reserved at construction, but touched only as rows are used:
-// rows and lines live in zero-filled blocks that the system maps lazily, and
-// a line is set up the first time a miss reaches it.  The lines never used
+// the rows live in a zero-filled block that the system maps lazily, the
+// lines in a block that is never cleared, and a line is set up (all its
+// fields written) the first time a miss reaches it; no field of a line is
+// read before that.  The lines never used
 // form one run of the ring, lines[1 .. unused_end_), in ascending order; every
 // line outside that run, first_line and first_line->prev always among them,
 // holds its true fields, so the ring reads as if all lines had been built at

@@ -1,6 +1,8 @@
 #include "kernel.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "svm.h"
 
@@ -184,6 +186,8 @@ void computeSquaredNorms(Kernel* kernel, double** norms, bool* norms_ready)
 
 // ---------------------------------------------------------------- DotKernel
 
+namespace {
+
 // Two doubles side by side in one vector register; each lane gets the very
 // operations a single double would.
 typedef double DoublePair __attribute__((vector_size(16)));
@@ -239,14 +243,54 @@ void linearRow(const double* x, double* const* rows, int n, const int* columns, 
     }
 }
 
+}  // namespace
+
+void linearDots(const double* x, double* const* rows, int n, const int* columns, int count,
+                double* row)
+{
+    if (columns != nullptr)
+        linearRow<true>(x, rows, n, columns, count, row);
+    else
+        linearRow<false>(x, rows, n, nullptr, count, row);
+}
+
 DotKernel::DotKernel(SVM* owner) : Kernel(owner)
 {
     kernel_type = kDotKernel;
 }
 
+void DotKernel::servePrecomputed(const PrecomputedDots& source)
+{
+    precomputed_ = source;
+}
+
 double DotKernel::eval(int i, int j)
 {
+    if (precomputed_.values != nullptr)
+        return precomputed_.values[static_cast<size_t>(matrixRow(i)) * precomputed_.stride
+                                   + matrixRow(j)];
     return dot(i, j);
+}
+
+// The values of row i that evalRow would sum, read from the source: for a
+// full row, the matrix row with the skipped entry left out.
+void DotKernel::precomputedRow(int i, const int* columns, int count, double* row) const
+{
+    const double* source =
+        precomputed_.values + static_cast<size_t>(matrixRow(i)) * precomputed_.stride;
+    if (columns != nullptr) {
+        for (int p = 0; p < count; ++p) {
+            const int k = columns[p];
+            row[k] = source[matrixRow(k)];
+        }
+        return;
+    }
+    const int skipped = precomputed_.skipped;
+    const int before = skipped < 0 || skipped > count ? count : skipped;
+    std::memcpy(row, source, static_cast<size_t>(before) * sizeof(double));
+    if (before < count)
+        std::memcpy(row + before, source + before + 1,
+                    static_cast<size_t>(count - before) * sizeof(double));
 }
 
 double DotKernel::evalDense(double* x, int j)
@@ -261,15 +305,16 @@ double DotKernel::evalSparse(SparseEntry* x, int j)
 
 void DotKernel::evalRow(int i, const int* columns, int count, double* row)
 {
+    if (precomputed_.values != nullptr) {
+        precomputedRow(i, columns, count, row);
+        return;
+    }
     if (svm->sparse_mode) {
         Kernel::evalRow(i, columns, count, row);
         return;
     }
     double** rows = svm->dense_rows;
-    if (columns != nullptr)
-        linearRow<true>(rows[i], rows, svm->input_dim, columns, count, row);
-    else
-        linearRow<false>(rows[i], rows, svm->input_dim, nullptr, count, row);
+    linearDots(rows[i], rows, svm->input_dim, columns, count, row);
 }
 
 // ---------------------------------------------------------------- PolynomialKernel

@@ -65,7 +65,32 @@ protected:
 // Sparse merge of two vectors ended by index -1.
 double sparseDot(const SparseEntry* x, const SparseEntry* y);
 
+// Dot products of the held examples known before a training: a square
+// matrix, row-major, `stride` values per row, that holds the dot product of
+// every pair of its rows.  The held examples stand for its rows in order,
+// except that row `skipped` (when it is not -1) stands for no example:
+// example e is matrix row e < skipped ? e : e + 1.  So a training on all
+// rows but one of the matrix (a leave-one-out case) serves from it as it is.
+struct PrecomputedDots {
+    const double* values = nullptr;
+    int stride = 0;
+    int skipped = -1;
+};
+
+// The linear kernel of x with `count` of the rows: row[k] := dot(x, rows[k])
+// over n values for k = columns[p], p < count (k = p when columns is null).
+// Several sums are in flight at once, each summed from +0.0 in ascending
+// index order as one sum alone would be, so the values are those of a plain
+// loop bit for bit.
+void linearDots(const double* x, double* const* rows, int n, const int* columns, int count,
+                double* row);
+
 // K(x, y) = dot(x, y).
+//
+// With a precomputed source (servePrecomputed), K of two held examples is
+// read from it instead of summed: the caller vouches that it holds, for the
+// examples the solver trains on, exactly the values dot() would give, and
+// that it outlives the training.  Outside vectors are still summed.
 class DotKernel : public Kernel {
 public:
     explicit DotKernel(SVM* svm);
@@ -73,6 +98,18 @@ public:
     double evalDense(double* x, int j) override;
     double evalSparse(SparseEntry* x, int j) override;
     void evalRow(int i, const int* columns, int count, double* row) override;
+
+    // Serves eval and evalRow from `source` (values null: sums again).
+    void servePrecomputed(const PrecomputedDots& source);
+
+private:
+    int matrixRow(int example) const
+    {
+        return precomputed_.skipped < 0 || example < precomputed_.skipped ? example : example + 1;
+    }
+    void precomputedRow(int i, const int* columns, int count, double* row) const;
+
+    PrecomputedDots precomputed_;
 };
 
 // K(x, y) = (scale * dot(x, y) + offset)^degree; a degree of 1 or less gives

@@ -25,6 +25,7 @@ namespace phase_timing {
 
 enum Phase {
     kKernelRows,      // Q rows computed by the row cache
+    kKernelMatrix,    // the dot products of all samples, computed once per run
     kCacheSetUp,      // building and releasing the row cache
     kTraining,        // the solver's own work, kernel rows and cache aside
     kScoring,         // decision values of held-out or predicted samples
@@ -42,9 +43,10 @@ enum Phase {
 inline const char* phaseName(int phase)
 {
     static const char* const names[kPhaseCount] = {
-        "kernel rows",     "cache set-up",   "training",       "scoring",
-        "reading inputs",  "reading models", "copying",        "ranking",
-        "writing models",  "writing tables", "writing lines",  "other",
+        "kernel rows",    "kernel matrix",  "cache set-up",   "training",
+        "scoring",        "reading inputs", "reading models", "copying",
+        "ranking",        "writing models", "writing tables", "writing lines",
+        "other",
     };
     return names[phase];
 }

@@ -45,19 +45,21 @@ ErrorCode scoreWithLabels(int n, double** rows, const int* labels, int rowCount,
     return 0;
 }
 
-// The first n values of every row into the order of perm (value i becomes
-// the one that stood at perm[i]), each gathered into one scratch row that
-// serves them all and copied back.
-ErrorCode reorderRows(double** rows, int rowCount, int n, const int* perm)
+// The first `keep` values of every row into the order of perm (value i
+// becomes the one that stood at perm[i]; perm has at least keep entries),
+// each gathered into one scratch row that serves them all and copied back.
+ErrorCode reorderRows(double** rows, int rowCount, int keep, const int* perm)
 {
-    double* scratch = static_cast<double*>(std::malloc(static_cast<std::size_t>(n) * sizeof(double)));
+    // At least one value, so that a keep of 0 is not taken for a failure.
+    const std::size_t size = static_cast<std::size_t>(keep > 0 ? keep : 1) * sizeof(double);
+    double* scratch = static_cast<double*>(std::malloc(size));
     if (scratch == nullptr)
         return kOutOfMemory;
     for (int j = 0; j < rowCount; ++j) {
         double* row = rows[j];
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < keep; ++i)
             scratch[i] = row[perm[i]];
-        std::memcpy(row, scratch, static_cast<std::size_t>(n) * sizeof(double));
+        std::memcpy(row, scratch, static_cast<std::size_t>(keep) * sizeof(double));
     }
     std::free(scratch);
     return 0;
@@ -75,9 +77,19 @@ void scoreByMagnitude(int n, double* weights)
 ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowCount,
                     char*** geneNames, double** weights)
 {
+    return rankGenesKeeping(n, n, rows, extra, labels, rowCount, geneNames, weights);
+}
+
+ErrorCode rankGenesKeeping(int n, int keep, double*** rows, double** extra, int* labels,
+                           int rowCount, char*** geneNames, double** weights)
+{
     PHASE_SCOPE(kRanking);
     if (n <= 0)
         return 0;
+    if (keep > n)
+        keep = n;
+    if (keep < 0)
+        keep = 0;
     if (labels != nullptr) {
         const ErrorCode code = scoreWithLabels(n, *rows, labels, rowCount, *weights);
         if (code != 0)
@@ -89,9 +101,9 @@ ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowC
     int* perm = nullptr;
     ErrorCode code = sortWithPermutation(nullptr, nullptr, nullptr, *weights, n, &perm);
     if (code == 0 && extra != nullptr)
-        code = reorderRows(extra, 1, n, perm);
+        code = reorderRows(extra, 1, keep, perm);
     if (code == 0)
-        code = reorderRows(*rows, rowCount, n, perm);
+        code = reorderRows(*rows, rowCount, keep, perm);
     if (code == 0)
         code = applyPermutation(geneNames, nullptr, nullptr, nullptr, nullptr, n, perm);
     std::free(perm);

@@ -19,3 +19,14 @@
 // 0 on success, 14 when a temporary cannot be allocated.
 ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowCount,
                     char*** geneNames, double** weights);
+
+// rankGenes for a caller that reads only the first `keep` columns of the
+// rows afterwards (the next step of a recursion on fewer genes): the same
+// scores from the first n values of every row, the same sort, and the same
+// n gene names and scores in ranked order, but only the first `keep` values
+// of every row and of the extra row are reordered.  Columns keep..n-1 then
+// hold some of the rows' first n values in no stated order; columns from n
+// on keep theirs.  A keep above n counts as n (rankGenes itself), one below
+// 0 as 0.
+ErrorCode rankGenesKeeping(int n, int keep, double*** rows, double** extra, int* labels,
+                           int rowCount, char*** geneNames, double** weights);

@@ -1,6 +1,7 @@
 #include "training_call.h"
 
 #include "kernel.h"
+#include "kernel_matrix.h"
 #include "standard_svm.h"
 #include "zeroed_array.h"
 
@@ -29,10 +30,10 @@ const char* const kOptions[][2] = {
 
 constexpr int kMaxIterMillions = 10;
 
-}  // namespace
-
-ErrorCode trainLinearModel(double** rows, int* labels, int sampleCount, int geneCount,
-                           const char* modelPath, double** weights)
+// Both doors: `dots`, when not null, is what the kernel serves its values
+// from.
+ErrorCode train(double** rows, int* labels, int sampleCount, int geneCount,
+                const char* modelPath, double** weights, const PrecomputedDots* dots)
 {
     // Declared before the solver so that it is released after the solver is
     // gone: the solver uses it as its labels until then.
@@ -55,7 +56,9 @@ ErrorCode trainLinearModel(double** rows, int* labels, int sampleCount, int gene
         svm.setOption(option[0], option[1]);
 
     // Registers itself with the solver; deleted before the solver is.
-    std::unique_ptr<Kernel> kernel = std::make_unique<DotKernel>(&svm);
+    std::unique_ptr<DotKernel> kernel = std::make_unique<DotKernel>(&svm);
+    if (dots != nullptr)
+        kernel->servePrecomputed(*dots);
 
     ErrorCode result = svm.train(rows, nullptr, targets.get(), sampleCount, geneCount,
                                  kMaxIterMillions);
@@ -63,4 +66,30 @@ ErrorCode trainLinearModel(double** rows, int* labels, int sampleCount, int gene
         result = svm.saveModel(modelPath != nullptr ? modelPath : "", weights, nullptr);
     kernel.reset();
     return result;
+}
+
+}  // namespace
+
+ErrorCode trainLinearModel(double** rows, int* labels, int sampleCount, int geneCount,
+                           const char* modelPath, double** weights)
+{
+    return train(rows, labels, sampleCount, geneCount, modelPath, weights, nullptr);
+}
+
+ErrorCode trainLinearModelWithMatrix(double** rows, int* labels, int sampleCount, int geneCount,
+                                     const char* modelPath, double** weights,
+                                     const KernelMatrix* matrix, int heldOut)
+{
+    if (matrix == nullptr)
+        return train(rows, labels, sampleCount, geneCount, modelPath, weights, nullptr);
+    const bool all = heldOut == -1 && sampleCount == matrix->sampleCount;
+    const bool allButOne = heldOut >= 0 && heldOut < matrix->sampleCount
+                           && sampleCount == matrix->sampleCount - 1;
+    if (matrix->values == nullptr || matrix->geneCount != geneCount || !(all || allButOne))
+        return kInternalError;
+    PrecomputedDots dots;
+    dots.values = matrix->values;
+    dots.stride = matrix->sampleCount;
+    dots.skipped = heldOut;
+    return train(rows, labels, sampleCount, geneCount, modelPath, weights, &dots);
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +119,79 @@ TEST(RankGenes, ZeroGenesMovesNothing)
     ASSERT_EQ(0, r.rank(0, labels));
     EXPECT_EQ((std::vector<double>{1, 2}), r.weightValues);
     EXPECT_EQ((std::vector<double>{1, 2}), r.values[0]);
+}
+
+// rankGenesKeeping against rankGenes on the same input: the same scores and
+// names, the same first `keep` columns of every row and of the extra row,
+// and the columns from n on untouched.  Ties come from repeated columns, a
+// zero weight and genes without any class difference.
+TEST(RankGenesKeeping, ReordersOnlyTheColumnsKeptAndOtherwiseRanksAsRankGenes)
+{
+    struct Case {
+        int n, keep, rowLength;
+        bool labelled, withExtra;
+    };
+    const Case cases[] = {
+        {12, 12, 12, true, true},  {12, 5, 20, true, true},   {12, 0, 12, true, true},
+        {12, 1, 15, true, false},  {12, 11, 12, false, true}, {12, 30, 14, true, true},
+        {12, -4, 12, true, true},  {1, 0, 3, true, true},     {1, 1, 1, true, false},
+        {40, 20, 60, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = "n " + std::to_string(c.n) + " keep " + std::to_string(c.keep) +
+                                  " of " + std::to_string(c.rowLength);
+        std::mt19937 random(static_cast<unsigned>(c.n * 100 + c.rowLength));
+        std::uniform_int_distribution<int> small(-3, 3);
+        const int rowCount = 7;
+        std::vector<std::vector<double>> values(rowCount, std::vector<double>(c.rowLength));
+        for (auto& row : values)
+            for (int d = 0; d < c.rowLength; ++d)
+                row[d] = d % 4 == 3 && d > 0 ? row[d - 1] : small(random) * 0.5;
+        std::vector<double> weights(static_cast<std::size_t>(c.n));
+        for (int i = 0; i < c.n; ++i)
+            weights[i] = i % 5 == 2 ? 0.0 : small(random) * 0.25;
+        std::vector<double> extra(static_cast<std::size_t>(c.rowLength));
+        for (int d = 0; d < c.rowLength; ++d)
+            extra[d] = 100 + d;
+        int labels[rowCount] = {1, -1, 1, 1, -1, 0, -1};
+
+        Ranked whole(values, weights);
+        Ranked kept(values, weights);
+        std::vector<double> wholeExtra = extra, keptExtra = extra;
+        double* wholeExtraRow = wholeExtra.data();
+        double* keptExtraRow = keptExtra.data();
+        int* labelArray = c.labelled ? labels : nullptr;
+        ASSERT_EQ(0, rankGenes(c.n, &whole.rows, c.withExtra ? &wholeExtraRow : nullptr,
+                               labelArray, rowCount, &whole.names, &whole.weights))
+            << label;
+        ASSERT_EQ(0, rankGenesKeeping(c.n, c.keep, &kept.rows,
+                                      c.withExtra ? &keptExtraRow : nullptr, labelArray, rowCount,
+                                      &kept.names, &kept.weights))
+            << label;
+
+        EXPECT_EQ(0, std::memcmp(whole.weightValues.data(), kept.weightValues.data(),
+                                 weights.size() * sizeof(double)))
+            << label;
+        EXPECT_EQ(whole.nameOrder(), kept.nameOrder()) << label;
+        const int keep = std::max(0, std::min(c.keep, c.n));
+        for (int j = 0; j < rowCount; ++j) {
+            for (int d = 0; d < keep; ++d)
+                EXPECT_EQ(whole.values[j][d], kept.values[j][d]) << label << " row " << j;
+            for (int d = c.n; d < c.rowLength; ++d)
+                EXPECT_EQ(values[j][d], kept.values[j][d]) << label << " row " << j;
+        }
+        for (int d = 0; d < keep; ++d)
+            EXPECT_EQ(wholeExtra[d], keptExtra[d]) << label << " extra";
+        for (int d = c.n; d < c.rowLength; ++d)
+            EXPECT_EQ(extra[d], keptExtra[d]) << label << " extra";
+        if (!c.withExtra) {
+            EXPECT_EQ(extra, keptExtra) << label;
+        }
+        if (keep == 0) {
+            for (int j = 0; j < rowCount; ++j)
+                EXPECT_EQ(values[j], kept.values[j]) << label << ": nothing is to move";
+        }
+    }
 }
 
 }  // namespace
