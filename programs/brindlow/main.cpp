@@ -39,6 +39,7 @@ struct PermutationRun {
     int* schedule = nullptr;
     int stepCount = 0;
     GeneCountStats* tally = nullptr;
+    LeaveOneOutSetUp cases;
 
     PermutationRun() = default;
     ~PermutationRun()
@@ -79,8 +80,12 @@ ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
     if (run.tally == nullptr)
         return kOutOfMemory;
 
+    code = run.cases.prepare(samples, run.schedule, run.stepCount);
+    if (code != kSuccess)
+        return code;
+
     progressBegin(progressStepCount(run.stepCount, samples.sampleCount, run.permutationCount));
-    const LeaveOneOutData data = leaveOneOutData(samples, run.schedule, run.stepCount);
+    const LeaveOneOutData& data = run.cases.data();
     code = runPermutations(data, samples.labels, run.permutationCount, run.tally,
                            run.statOutput);
     if (code != kSuccess)

@@ -10,11 +10,24 @@
 #include "progress_bar.h"
 #include "training_call.h"
 
-LeaveOneOutData leaveOneOutData(const LoadedSamples& samples, const int* schedule, int stepCount)
+LeaveOneOutSetUp::~LeaveOneOutSetUp()
 {
-    return {samples.matrix,    samples.sampleNames, samples.geneNames,
-            samples.sampleCount, samples.geneCount,   schedule,
-            stepCount};
+    releaseKernelMatrix(&firstStepKernel_);
+}
+
+ErrorCode LeaveOneOutSetUp::prepare(const LoadedSamples& samples, const int* schedule,
+                                    int stepCount)
+{
+    data_ = {samples.matrix,      samples.sampleNames, samples.geneNames, samples.sampleCount,
+             samples.geneCount,   schedule,            stepCount,         nullptr};
+    if (stepCount == 0)
+        return kSuccess;
+    const ErrorCode code = computeKernelMatrix(samples.matrix, samples.sampleCount, schedule[0],
+                                               &firstStepKernel_);
+    if (code != kSuccess)
+        return code;
+    data_.firstStepKernel = &firstStepKernel_;
+    return kSuccess;
 }
 
 ErrorCode CaseReport::caseBegins(int)
@@ -62,12 +75,15 @@ public:
     ErrorCode run(const int* labels, int heldOut, GeneCountStats* tally);
 
 private:
+    // The training of step j at n genes.
+    ErrorCode train(int j, int n, const char* modelPath);
     // Step j; sets *caseOver when its training found no solution.
     ErrorCode runStep(int j, GeneCountStats& entry, bool* caseOver);
 
     const LeaveOneOutData& data_;
     CaseReport& report_;
     const int rowCount_;
+    int heldOut_ = -1;
 
     int* trainingLabels_ = nullptr;
     int heldOutLabel_ = 0;
@@ -81,6 +97,7 @@ private:
 
 ErrorCode LeaveOneOutCase::run(const int* labels, int heldOut, GeneCountStats* tally)
 {
+    heldOut_ = heldOut;
     ErrorCode code = report_.caseBegins(heldOut);
     if (code != kSuccess)
         return code;
@@ -103,6 +120,18 @@ ErrorCode LeaveOneOutCase::run(const int* labels, int heldOut, GeneCountStats* t
     return kSuccess;
 }
 
+// The training and the scoring read only the first n values of each row,
+// which are the step's genes: the case's rows serve as they are, without a
+// copy of those genes.  The first step's genes are the loaded ones in file
+// order, whose kernel values the run has computed once.
+ErrorCode LeaveOneOutCase::train(int j, int n, const char* modelPath)
+{
+    if (j == 0 && data_.firstStepKernel != nullptr)
+        return trainLinearModelWithMatrix(trainingRows_, trainingLabels_, rowCount_, n, modelPath,
+                                          &weights_, data_.firstStepKernel, heldOut_);
+    return trainLinearModel(trainingRows_, trainingLabels_, rowCount_, n, modelPath, &weights_);
+}
+
 ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
 {
     const int n = data_.schedule[j];
@@ -112,9 +141,7 @@ ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
     ErrorCode code = report_.modelPath(n, &modelPath);
     if (code != kSuccess)
         return code;
-    // The training and the scoring read only the first n values of each
-    // row, which are the step's genes: the case's rows serve as they are.
-    code = trainLinearModel(trainingRows_, trainingLabels_, rowCount_, n, modelPath, &weights_);
+    code = train(j, n, modelPath);
     if (code == kNoConvergence) {
         code = report_.cannotSolve(n);
         if (code != kSuccess)
@@ -137,8 +164,10 @@ ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
     code = report_.stepScored(n, score, weights_, geneOrder_);
     if (code != kSuccess)
         return code;
-    code = rankGenes(n, &trainingRows_, &heldOutRow_, trainingLabels_, rowCount_, &geneOrder_,
-                     &weights_);
+    // The next step reads only its own first genes.
+    const int keep = j + 1 < data_.stepCount ? data_.schedule[j + 1] : 0;
+    code = rankGenesKeeping(n, keep, &trainingRows_, &heldOutRow_, trainingLabels_, rowCount_,
+                            &geneOrder_, &weights_);
     if (code != kSuccess)
         return code;
     code = report_.stepRanked(n, weights_, geneOrder_);

@@ -14,6 +14,7 @@
 
 #include "error_messages.h"
 #include "gene_count_stats.h"
+#include "kernel_matrix.h"
 #include "labelled_samples.h"
 
 // What every case of a run reads and none changes.
@@ -25,10 +26,31 @@ struct LeaveOneOutData {
     int geneCount;
     const int* schedule;  // stepCount gene counts, largest first
     int stepCount;
+    // The dot products of all loaded samples over the first entry's genes,
+    // or null.  Every case trains first on those genes in file order, so its
+    // first training reads its kernel values here instead of summing them
+    // again; a shuffle of the labels changes none of them.
+    const KernelMatrix* firstStepKernel;
 };
 
-// The cases' view of the loaded samples and the schedule.
-LeaveOneOutData leaveOneOutData(const LoadedSamples& samples, const int* schedule, int stepCount);
+// What the cases of a run share, made once before the first case and
+// released when the holder goes.
+class LeaveOneOutSetUp {
+public:
+    LeaveOneOutSetUp() = default;
+    ~LeaveOneOutSetUp();
+    LeaveOneOutSetUp(const LeaveOneOutSetUp&) = delete;
+    LeaveOneOutSetUp& operator=(const LeaveOneOutSetUp&) = delete;
+
+    // The cases' view of the loaded samples and the schedule, with the first
+    // entry's kernel matrix.  0, or 14 when the matrix cannot be allocated.
+    ErrorCode prepare(const LoadedSamples& samples, const int* schedule, int stepCount);
+    const LeaveOneOutData& data() const { return data_; }
+
+private:
+    KernelMatrix firstStepKernel_;
+    LeaveOneOutData data_{};
+};
 
 // What the scoring of one held-out sample found (see scoreHeldOutSample).
 struct HeldOutScore {

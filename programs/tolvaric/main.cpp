@@ -34,6 +34,7 @@ struct ValidationRun {
     int* schedule = nullptr;
     int stepCount = 0;
     GeneCountStats* tally = nullptr;
+    LeaveOneOutSetUp cases;
 
     ValidationRun() = default;
     ~ValidationRun()
@@ -68,8 +69,12 @@ ErrorCode runValidation(int argc, char** argv, ValidationRun& run)
     if (run.tally == nullptr)
         return kOutOfMemory;
 
+    code = run.cases.prepare(samples, run.schedule, run.stepCount);
+    if (code != kSuccess)
+        return code;
+
     progressBegin(progressStepCount(run.stepCount, samples.sampleCount));
-    const LeaveOneOutData data = leaveOneOutData(samples, run.schedule, run.stepCount);
+    const LeaveOneOutData& data = run.cases.data();
     CaseFolderReport caseFolders(samples.sampleNames, run.columnTitle);
     for (int k = 0; k < samples.sampleCount; ++k) {
         code = runLeaveOneOutCase(data, samples.labels, k, run.tally, caseFolders);

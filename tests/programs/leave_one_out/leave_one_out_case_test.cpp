@@ -29,7 +29,7 @@ struct SmallSet {
     char* geneNames[4] = {genes[0], genes[1], genes[2], genes[3]};
     int schedule[2] = {4, 2};
 
-    LeaveOneOutData data() { return {rows, sampleNames, geneNames, 5, 4, schedule, 2}; }
+    LeaveOneOutData data() { return {rows, sampleNames, geneNames, 5, 4, schedule, 2, nullptr}; }
 };
 
 // Records the calls a case makes, in order, and fails the call named in
@@ -37,6 +37,7 @@ struct SmallSet {
 class RecordingReport : public CaseReport {
 public:
     std::vector<std::string> calls;
+    std::vector<double> decisionValues;
     std::string failAt;
 
     ErrorCode note(const std::string& call)
@@ -50,8 +51,9 @@ public:
         *path = "case.model";
         return note("model " + std::to_string(n));
     }
-    ErrorCode stepScored(int n, const HeldOutScore&, double*, char** geneOrder) override
+    ErrorCode stepScored(int n, const HeldOutScore& score, double*, char** geneOrder) override
     {
+        decisionValues.push_back(score.decisionValue);
         return note("scored " + std::to_string(n) + " " + geneOrder[0]);
     }
     ErrorCode stepRanked(int n, double*, char** geneOrder) override
@@ -115,6 +117,41 @@ TEST(LeaveOneOutCase, UnsolvableStepsAndFailedReportsEndTheCase)
             << c.failAt;
         EXPECT_EQ(failing.calls.size(), c.calls) << c.failAt;
         EXPECT_EQ(failing.calls.back(), "ends") << c.failAt;
+    }
+}
+
+// The first training of a case reads its kernel values from the run's
+// matrix; every case then goes exactly as it goes without it.
+TEST(LeaveOneOutCase, TheRunsKernelMatrixChangesNothingACaseFinds)
+{
+    ScratchDir dir(true);
+    SmallSet set;
+    LoadedSamples samples;  // a view of the set: emptied again before it goes
+    samples.matrix = set.rows;
+    samples.sampleNames = set.sampleNames;
+    samples.geneNames = set.geneNames;
+    samples.sampleCount = 5;
+    samples.geneCount = 4;
+    LeaveOneOutSetUp cases;
+    ASSERT_EQ(cases.prepare(samples, set.schedule, 2), kSuccess);
+    ASSERT_NE(cases.data().firstStepKernel, nullptr);
+    samples.matrix = nullptr;
+    samples.sampleNames = nullptr;
+    samples.geneNames = nullptr;
+
+    const int labels[5] = {1, -1, 1, -1, 1};
+    for (int heldOut = 0; heldOut < 5; ++heldOut) {
+        GeneCountStats plainTally[2] = {};
+        GeneCountStats servedTally[2] = {};
+        RecordingReport plain;
+        RecordingReport served;
+        ASSERT_EQ(runLeaveOneOutCase(set.data(), labels, heldOut, plainTally, plain), kSuccess);
+        ASSERT_EQ(runLeaveOneOutCase(cases.data(), labels, heldOut, servedTally, served),
+                  kSuccess);
+        EXPECT_EQ(served.calls, plain.calls) << heldOut;
+        EXPECT_EQ(served.decisionValues, plain.decisionValues) << heldOut;
+        EXPECT_EQ(servedTally[0].falsePositives, plainTally[0].falsePositives) << heldOut;
+        EXPECT_EQ(servedTally[1].falseNegatives, plainTally[1].falseNegatives) << heldOut;
     }
 }
 
