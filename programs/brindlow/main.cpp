@@ -17,7 +17,9 @@
 #include "permutation_command_line.h"
 #include "permutation_run.h"
 #include "progress_bar.h"
+#include "replaced_files.h"
 #include "schedules.h"
+#include "working_folder_lock.h"
 
 namespace {
 
@@ -70,8 +72,12 @@ int main(int argc, char** argv)
                                                  &permutationCount, &seed, &algorithm,
                                                  &selectionFile, &parameter);
     if (code == 0)
+        code = lockWorkingFolder();
+    if (code == 0)
         code = readLabelledSamples(inputFile, indexFile, &matrix, &sampleNames, &geneNames,
                                    &sampleCount, &geneCount, &labels, &labelCount);
+    if (code == 0)
+        code = checkPermutationFiles(inputFile, indexFile, algorithm, selectionFile, statPath);
     if (code == 0) {
         statFile = createOutputFile(statPath);
         if (statFile <= 0)

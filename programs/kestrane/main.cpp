@@ -17,10 +17,12 @@
 #include "labelled_samples.h"
 #include "matrix_copies.h"
 #include "progress_bar.h"
+#include "replaced_files.h"
 #include "schedules.h"
 #include "trainer_command_line.h"
 #include "trainer_step_buffers.h"
 #include "training_call.h"
+#include "working_folder_lock.h"
 
 namespace {
 
@@ -103,6 +105,8 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
 
     ErrorCode code = parseTrainerCommandLine(argc, argv, &run.inputFile, &run.indexFile,
                                              &run.algorithm, &run.selectionFile, &run.parameter);
+    if (code == 0)
+        code = lockWorkingFolder();
     if (code != 0)
         return code;
     code = readLabelledSamples(run.inputFile, run.indexFile, &run.data, &run.sampleNames,
@@ -112,6 +116,9 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
         return code;
     code = buildSchedule(run.geneCount, run.algorithm, run.selectionFile, run.parameter,
                          &run.schedule, &run.stepCount);
+    if (code == 0)
+        code = checkTrainerFiles(run.inputFile, run.indexFile, run.algorithm, run.selectionFile,
+                                 run.schedule, run.stepCount);
     if (code != 0)
         return code;
 

@@ -13,7 +13,9 @@
 #include "labelled_samples.h"
 #include "leave_one_out_case.h"
 #include "progress_bar.h"
+#include "replaced_files.h"
 #include "schedules.h"
+#include "working_folder_lock.h"
 
 #include <cstdlib>
 
@@ -44,11 +46,15 @@ int main(int argc, char** argv)
         code = parseCrossValidationCommandLine(argc, argv, &inputFile, &indexFile, &statFile,
                                                &algorithm, &selectionFile, &parameter);
     if (code == 0)
+        code = lockWorkingFolder();
+    if (code == 0)
         code = readLabelledSamples(inputFile, indexFile, &rows, &sampleNames, &geneNames,
                                    &sampleCount, &geneCount, &labels, &labelCount);
     if (code == 0)
         code = buildSchedule(geneCount, algorithm, selectionFile, parameter, &schedule,
                              &stepCount);
+    if (code == 0)
+        code = checkCrossValidationFiles(inputFile, indexFile, algorithm, selectionFile, statFile);
     if (code == 0) {
         stats = allocateGeneCountStats(stepCount);
         if (stats == nullptr)
