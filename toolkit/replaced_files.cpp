@@ -1,3 +1,9 @@
+// On 32-bit builds a plain stat fails on files whose inode number or size
+// does not fit 32 bits; this unit compares inodes, so it asks for the wide form.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "replaced_files.h"
 
 #include <sys/stat.h>
