@@ -34,9 +34,9 @@ constexpr ErrorCode kInvalidRatio = 36;
 
 constexpr int kErrorMessageCount = 37;  // codes 0 to 36
 
-// The guards of the working folder.  They stand apart from the table above,
-// whose codes 37 and beyond print nothing, so that a status of 40 or 41 can
-// only come from them.
+// The guards of the working folder, outside the table: the codes just past
+// it (37 to 39) keep printing nothing, and a status of 40 or 41 can come
+// from nothing else.
 constexpr ErrorCode kWorkingFolderInUse = 40;      // another run holds the folder
 constexpr ErrorCode kRunReplacesNamedFile = 41;  // a named file is one the run replaces
 
