@@ -46,10 +46,23 @@ const char* const kMessages[kErrorMessageCount] = {
     /* 36 */ "\n    Error! The proposed Gene selection ration is invalid.\n",
 };
 
+const char* const kWorkingFolderInUseMessage =
+    "\n    Error! Another run is using this working folder.\n";
+const char* const kRunReplacesNamedFileMessage =
+    "\n    Error! A file named on the command line is one that this run overwrites or deletes.\n";
+
 }  // namespace
 
 void printError(int code)
 {
+    if (code == kWorkingFolderInUse) {
+        std::fputs(kWorkingFolderInUseMessage, stdout);
+        return;
+    }
+    if (code == kRunReplacesNamedFile) {
+        std::fputs(kRunReplacesNamedFileMessage, stdout);
+        return;
+    }
     if (code < 0 || code >= kErrorMessageCount || kMessages[code] == nullptr)
         return;
     // No text holds a conversion character, so writing it as it stands is

@@ -17,7 +17,9 @@
 #include "permutation_stat_file.h"
 #include "program_run.h"
 #include "progress_bar.h"
+#include "replaced_files.h"
 #include "schedules.h"
+#include "working_folder_lock.h"
 #include "zeroed_array.h"
 
 namespace {
@@ -61,8 +63,15 @@ ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
                                                  &run.parameter);
     if (code != kSuccess)
         return code;
+    code = lockWorkingFolder();
+    if (code != kSuccess)
+        return code;
     LoadedSamples& samples = run.samples;
     code = readLabelledSamples(run.inputFile, run.indexFile, &samples);
+    if (code != kSuccess)
+        return code;
+    code = checkPermutationFiles(run.inputFile, run.indexFile, run.algorithm, run.selectionFile,
+                                 run.statFile);
     if (code != kSuccess)
         return code;
     run.statOutput = createOutputFile(run.statFile);

@@ -16,10 +16,12 @@
 #include "matrix_copies.h"
 #include "program_run.h"
 #include "progress_bar.h"
+#include "replaced_files.h"
 #include "schedules.h"
 #include "trainer_command_line.h"
 #include "trainer_step_buffers.h"
 #include "training_call.h"
+#include "working_folder_lock.h"
 #include "zeroed_array.h"
 
 namespace {
@@ -110,11 +112,18 @@ ErrorCode runTrainer(int argc, char** argv, TrainerRun& run)
                                              &run.algorithm, &run.selectionFile, &run.parameter);
     if (code != kSuccess)
         return code;
+    code = lockWorkingFolder();
+    if (code != kSuccess)
+        return code;
     code = readLabelledSamples(run.inputFile, run.indexFile, &run.samples);
     if (code != kSuccess)
         return code;
     code = buildSchedule(run.samples.geneCount, run.algorithm, run.selectionFile, run.parameter,
                          &run.schedule, &run.stepCount);
+    if (code != kSuccess)
+        return code;
+    code = checkTrainerFiles(run.inputFile, run.indexFile, run.algorithm, run.selectionFile,
+                             run.schedule, run.stepCount);
     if (code != kSuccess)
         return code;
 

@@ -14,7 +14,9 @@
 #include "leave_one_out_case.h"
 #include "program_run.h"
 #include "progress_bar.h"
+#include "replaced_files.h"
 #include "schedules.h"
+#include "working_folder_lock.h"
 #include "zeroed_array.h"
 
 namespace {
@@ -57,12 +59,19 @@ ErrorCode runValidation(int argc, char** argv, ValidationRun& run)
                                                      &run.selectionFile, &run.parameter);
     if (code != kSuccess)
         return code;
+    code = lockWorkingFolder();
+    if (code != kSuccess)
+        return code;
     LoadedSamples& samples = run.samples;
     code = readLabelledSamples(run.inputFile, run.indexFile, &samples);
     if (code != kSuccess)
         return code;
     code = buildSchedule(samples.geneCount, run.algorithm, run.selectionFile, run.parameter,
                          &run.schedule, &run.stepCount);
+    if (code != kSuccess)
+        return code;
+    code = checkCrossValidationFiles(run.inputFile, run.indexFile, run.algorithm,
+                                     run.selectionFile, run.statFile);
     if (code != kSuccess)
         return code;
     run.tally = allocateGeneCountStats(run.stepCount);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,33 @@ inline std::vector<std::string> listFiles(const std::string& dir)
     return names;
 }
 
+// Every file under a folder, by its path relative to the folder, with its
+// bytes, permission bits and modification time: two snapshots compare equal
+// only when nothing was created, deleted, written or touched in between.
+inline std::vector<std::string> snapshotFolder(const std::string& dir,
+                                               const std::string& prefix = "")
+{
+    std::vector<std::string> entries;
+    for (const std::string& name : listFiles(dir)) {
+        const std::string path = dir + "/" + name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0)
+            continue;
+        std::ostringstream entry;
+        entry << prefix << name << " mode " << std::oct << (info.st_mode & 07777) << std::dec
+              << " mtime " << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
+        if (S_ISDIR(info.st_mode)) {
+            entries.push_back(entry.str() + " folder");
+            for (const std::string& inner : snapshotFolder(path, prefix + name + "/"))
+                entries.push_back(inner);
+        } else {
+            const std::string bytes = S_ISREG(info.st_mode) ? readFile(path) : "";
+            entries.push_back(entry.str() + " bytes " + bytes);
+        }
+    }
+    return entries;
+}
+
 struct RunResult {
     int status = -1;       // exit status, or -1 when the program did not exit normally
     std::string output;    // everything it wrote on standard output
@@ -177,6 +205,49 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     unlink(outName);
     unlink(errName);
     return result;
+}
+
+// Holds an exclusive lock on a folder for as long as it lives, as a run of a
+// training program holds its working folder.
+class HeldFolderLock {
+public:
+    explicit HeldFolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            throw std::runtime_error("cannot lock " + folder);
+    }
+    ~HeldFolderLock() { ::close(fd_); }
+    HeldFolderLock(const HeldFolderLock&) = delete;
+    HeldFolderLock& operator=(const HeldFolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// Starts `program` with `args` in folder `cwd` without waiting for it, its
+// standard input and output on /dev/null; returns its process id.
+inline pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& cwd)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 // Runs `body` in a child process with its standard output captured, for

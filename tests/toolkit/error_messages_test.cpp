@@ -67,4 +67,17 @@ TEST(ErrorMessages, CodesOutsideTheTablePrintNothing)
         EXPECT_EQ(printed(code), "") << "code " << code;
 }
 
+// The guards of the working folder speak in the table's style, and the
+// codes between the table and them stay silent.
+TEST(ErrorMessages, TheWorkingFolderGuardsHaveTextsOfTheirOwn)
+{
+    EXPECT_EQ(printed(kWorkingFolderInUse),
+              "\n    Error! Another run is using this working folder.\n");
+    EXPECT_EQ(printed(kRunReplacesNamedFile),
+              "\n    Error! A file named on the command line is one that this run overwrites or "
+              "deletes.\n");
+    for (int code : {38, 39, 42})
+        EXPECT_EQ(printed(code), "") << "code " << code;
+}
+
 }  // namespace

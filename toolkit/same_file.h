@@ -1,0 +1,15 @@
+#pragma once
+
+// Whether two paths name one file, however each is written ("./a", "x/../a",
+// a hard link, a symbolic link).
+
+// True when `a` and `b` name the same existing file (same device and inode),
+// or when neither exists yet and both would be created as the same name in
+// the same folder: a symbolic link that points nowhere counts as the path it
+// points to, since opening it for writing creates that.  A path that exists
+// and one that does not are never the same file, and neither is a path
+// that could not be created (its folder is missing or unreadable).
+bool sameFile(const char* a, const char* b);
+
+// True when `path` names an existing file (a link is followed).
+bool fileExists(const char* path);
