@@ -20,6 +20,7 @@
 // targets the target pointer handed out is null.  A row limit max_rows > 0
 // reads or writes at most that many rows.
 
+#include "result_codes.h"
 #include "sparse_vector.h"
 
 #include <cstddef>
@@ -39,9 +40,9 @@ enum class ExampleMatrixStatus {
 };
 
 // Exit statuses of the reporting wrappers.
-constexpr int kExampleMatrixNotReadStatus = 18;
-constexpr int kExampleMatrixNotWrittenStatus = 19;
-constexpr int kExampleMatrixCorruptedStatus = 20;
+constexpr int kExampleMatrixNotReadStatus = kInputFileNotOpened;
+constexpr int kExampleMatrixNotWrittenStatus = kOutputFileNotOpened;
+constexpr int kExampleMatrixCorruptedStatus = kDataFileCorrupted;
 
 // Cores of the readers: they report instead of ending the process, and never
 // read or write outside the arrays they allocate.
