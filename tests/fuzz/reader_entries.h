@@ -129,6 +129,10 @@ inline bool expressionFile(const std::uint8_t* data, std::size_t size)
                                                &geneNames, &samples, &genes);
     bool ok = code == kSuccess || code == kOutOfMemory || code == kDataFileCorrupted;
 
+    // A NUL byte anywhere refuses the file.
+    if (std::find(original.begin(), original.end(), '\0') != original.end())
+        ok = code == kDataFileCorrupted || code == kOutOfMemory;
+
     if (code == kSuccess) {
         const ExpressionReference reference = referenceExpression(original);
         ok = ok && samples == static_cast<int>(reference.sampleNames.size()) &&
