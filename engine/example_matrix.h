@@ -32,10 +32,9 @@ enum class ExampleMatrixStatus {
     Read,
     FileNotOpened,
     // A header or count that cannot be read, a negative count, more rows or
-    // entries than the rest of the file can hold (every row record counts at
-    // least one byte, so rows without any value and target are refused in
-    // the binary form), a file that ends early or holds something other than
-    // a number where one is due.
+    // entries than the rest of the file can hold (rows without any value and
+    // target take no bytes: of those at most 1048576 are read), a file that
+    // ends early or holds something other than a number where one is due.
     FileCorrupted,
 };
 
