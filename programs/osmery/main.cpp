@@ -6,14 +6,12 @@
 // The model takes its genes by position: the first genes of the expression
 // file must be the model's genes, in the order it was trained on.
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "error_messages.h"
 #include "expression_file.h"
-#include "output_file.h"
 #include "predict_samples.h"
+#include "prediction_file.h"
 #include "predictor_usage.h"
 
 namespace {
@@ -35,18 +33,6 @@ struct PredictorRun {
     }
 };
 
-ErrorCode writePredictions(const char* resultFile, const PredictorRun& run)
-{
-    const int fd = createOutputFile(resultFile);
-    if (fd <= 0)
-        return kOutputFileNotOpened;
-    ErrorCode code = 0;
-    for (int j = 0; j < run.sampleCount && code == 0; ++j)
-        code = writeFormattedLine(fd, "%s\t%d\n", run.sampleNames[j], run.classes[j]);
-    close(fd);
-    return code;
-}
-
 ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
 {
     if (argc != 4)
@@ -62,7 +48,7 @@ ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
     code = predictSamples(modelFile, run.data, run.sampleCount, run.geneCount, &run.classes);
     if (code != 0)
         return code;
-    return writePredictions(resultFile, run);
+    return writePredictionFile(resultFile, run.sampleNames, run.classes, run.sampleCount);
 }
 
 }  // namespace
