@@ -1,5 +1,7 @@
 #pragma once
 
+// Library code: no program of the suite calls this unit; it is kept for training from files.
+
 // Example-matrix files: training matrices of the engine, one row per example
 // with an optional target per example, dense (rows of doubles) or sparse
 // (rows of SparseEntry ended by index -1), in text or little-endian binary
