@@ -4,7 +4,8 @@
 
 class SVM;
 
-// Kernel type identifiers, as the model file stores them.
+// Kernel type identifiers, as the model file stores them; each has its
+// entry in kernel_formats.cpp.
 enum KernelType : int {
     kDotKernel = 0,
     kPolynomialKernel = 1,
