@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdlib>
-#include <memory>
 #include <vector>
+
+#include "owned_block.h"
 
 class SVM;
 class Kernel;
@@ -60,15 +61,12 @@ protected:
     const int* columnsToFill(int* count) const;
 
 private:
-    struct FreeDeleter {
-        void operator()(void* block) const { std::free(block); }
-    };
     bool unused(const CacheNode* line) const;
     void setUpLine(int k, CacheNode* prev, CacheNode* next);
     void setUpLeastRecent();
 
-    std::unique_ptr<double, FreeDeleter> row_block_;
-    std::unique_ptr<CacheNode, FreeDeleter> line_block_;
+    Owned<double> row_block_;
+    Owned<CacheNode> line_block_;
     std::vector<CacheNode*> variable_storage_;
     int unused_end_ = 1;                    // lines[1 .. unused_end_) never used
     CacheNode* before_unused_ = nullptr;    // its next is lines + 1

@@ -299,8 +299,8 @@ std::uint64_t numberBytes(const MatrixSource& source, std::uint64_t binaryWidth)
 }
 
 // The fewest file bytes one row record can take: its values (dense) or its
-// entry count (sparse), and its target.  A record that takes none is counted
-// as one byte, so a row count is never larger than the file.
+// entry count (sparse), and its target.  A dense row of no values and no
+// target takes none.
 std::uint64_t minimumRowBytes(const MatrixSource& source, bool dense, int columnCount,
                               bool has_target)
 {
@@ -309,7 +309,24 @@ std::uint64_t minimumRowBytes(const MatrixSource& source, bool dense, int column
         bytes += static_cast<std::uint64_t>(columnCount) * numberBytes(source, 8);
     else
         bytes += numberBytes(source, 4);
-    return bytes > 0 ? bytes : 1;
+    return bytes;
+}
+
+// Most rows of a matrix whose rows take no file bytes (0 columns, no
+// target), which the writer writes as the header alone: the file cannot
+// vouch for such a count, and each row is still an array of its own.  A
+// million such rows cost some 40 MB; a count of two thousand million would
+// exhaust the memory.
+constexpr int kMaxRowsWithoutBytes = 1 << 20;
+
+// Whether the rest of the file can hold rowCount rows.
+bool canHoldRows(const MatrixSource& source, int rowCount, bool dense, int columnCount,
+                 bool has_target)
+{
+    const std::uint64_t rowBytes = minimumRowBytes(source, dense, columnCount, has_target);
+    if (rowBytes == 0)
+        return rowCount <= kMaxRowsWithoutBytes;
+    return source.canHold(rowCount, rowBytes);
 }
 
 // A file's whole content held by the caller, read in place.
@@ -335,7 +352,7 @@ ExampleMatrixStatus readMatrix(MatrixSource& source, Entry**& rows, double*& tar
     int columnCount = 0;
     if (!readHeader(source, rowCount, columnCount, max_rows, has_target))
         return ExampleMatrixStatus::FileCorrupted;
-    if (!source.canHold(rowCount, minimumRowBytes(source, dense, columnCount, has_target)))
+    if (!canHoldRows(source, rowCount, dense, columnCount, has_target))
         return ExampleMatrixStatus::FileCorrupted;
 
     PendingMatrix<Entry> matrix(rowCount, has_target);

@@ -1,5 +1,7 @@
 #pragma once
 
+// Library code: no program of the suite calls this unit; it is kept for training from files.
+
 // Example-matrix files: training matrices of the engine, one row per example
 // with an optional target per example, dense (rows of doubles) or sparse
 // (rows of SparseEntry ended by index -1), in text or little-endian binary
@@ -20,6 +22,7 @@
 // targets the target pointer handed out is null.  A row limit max_rows > 0
 // reads or writes at most that many rows.
 
+#include "result_codes.h"
 #include "sparse_vector.h"
 
 #include <cstddef>
@@ -31,17 +34,16 @@ enum class ExampleMatrixStatus {
     Read,
     FileNotOpened,
     // A header or count that cannot be read, a negative count, more rows or
-    // entries than the rest of the file can hold (every row record counts at
-    // least one byte, so rows without any value and target are refused in
-    // the binary form), a file that ends early or holds something other than
-    // a number where one is due.
+    // entries than the rest of the file can hold (rows without any value and
+    // target take no bytes: of those at most 1048576 are read), a file that
+    // ends early or holds something other than a number where one is due.
     FileCorrupted,
 };
 
 // Exit statuses of the reporting wrappers.
-constexpr int kExampleMatrixNotReadStatus = 18;
-constexpr int kExampleMatrixNotWrittenStatus = 19;
-constexpr int kExampleMatrixCorruptedStatus = 20;
+constexpr int kExampleMatrixNotReadStatus = kInputFileNotOpened;
+constexpr int kExampleMatrixNotWrittenStatus = kOutputFileNotOpened;
+constexpr int kExampleMatrixCorruptedStatus = kDataFileCorrupted;
 
 // Cores of the readers: they report instead of ending the process, and never
 // read or write outside the arrays they allocate.

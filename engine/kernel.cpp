@@ -173,15 +173,20 @@ double Kernel::distanceSparseHeld(const SparseEntry* x, int j)
     return sum;
 }
 
-void computeSquaredNorms(Kernel* kernel, double** norms, bool* norms_ready)
+void Kernel::prepareSquaredNorms(double** norms, bool* norms_ready)
 {
-    const int count = kernel->svm->example_count;
+    const int count = svm->example_count;
     double* fresh = new double[count > 0 ? count : 0];
     for (int i = 0; i < count; ++i)
-        fresh[i] = kernel->dot(i, i);
+        fresh[i] = dot(i, i);
     delete[] *norms;
     *norms = fresh;
     *norms_ready = true;
+}
+
+double Kernel::radialFromNorms(double gamma, const double* norms, int i, int j)
+{
+    return std::exp(gamma * (2 * dot(i, j) - norms[i] - norms[j]));
 }
 
 // ---------------------------------------------------------------- DotKernel
@@ -389,12 +394,12 @@ void GaussianKernel::getStd(double* std)
 
 void GaussianKernel::prepare()
 {
-    computeSquaredNorms(this, &norms, &norms_ready);
+    prepareSquaredNorms(&norms, &norms_ready);
 }
 
 double GaussianKernel::eval(int i, int j)
 {
-    return std::exp(gamma * (2 * dot(i, j) - norms[i] - norms[j]));
+    return radialFromNorms(gamma, norms, i, j);
 }
 
 double GaussianKernel::evalDense(double* x, int j)

@@ -4,7 +4,8 @@
 
 class SVM;
 
-// Kernel type identifiers, as the model file stores them.
+// Kernel type identifiers, as the model file stores them; each has its
+// entry in kernel_formats.cpp.
 enum KernelType : int {
     kDotKernel = 0,
     kPolynomialKernel = 1,
@@ -60,6 +61,14 @@ protected:
     // Squared distance between an outside vector and held example j.
     double distanceDenseHeld(const double* x, int j);
     double distanceSparseHeld(const SparseEntry* x, int j);
+
+    // The set-up of the two radial kernels (their prepare): the squared norm
+    // of every held example, ascending, in a new array that replaces *norms,
+    // and *norms_ready set.
+    void prepareSquaredNorms(double** norms, bool* norms_ready);
+    // Their value for held examples i and j from those norms:
+    // exp(gamma * (2 dot(i, j) - norms[i] - norms[j])), one dot product.
+    double radialFromNorms(double gamma, const double* norms, int i, int j);
 };
 
 // Sparse merge of two vectors ended by index -1.
@@ -164,7 +173,3 @@ public:
     double scale = 1.0;
     double offset = 1.0;
 };
-
-// Squared norms of every held example, ascending: the precomputation of the
-// two radial kernels.  Releases an earlier array first.
-void computeSquaredNorms(Kernel* kernel, double** norms, bool* norms_ready);

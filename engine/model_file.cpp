@@ -16,9 +16,10 @@
 #include "binary_io.h"
 #include "fatal_exit.h"
 #include "kernel.h"
+#include "kernel_formats.h"
 #include "phase_timer.h"
+#include "result_codes.h"
 #include "standard_svm.h"
-#include "user_kernel.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ const char kCannotOpenMessage[] = "$ File error. Arg.\n\n";
 const char kUnknownKernelMessage[] = "$ C'est quoi ce foutu kernel, bordel d'ostie ?!?\n\n";
 const char kCorruptedMessage[] = "$ The model file is corrupted.\n";
 const char kOutOfMemoryMessage[] = "$ Not enough memory to load the model file.\n";
-
-constexpr int kStatusCannotOpen = 18;
-constexpr int kStatusCorrupted = 20;
-constexpr int kStatusUnknownKernel = 24;
-constexpr int kStatusOutOfMemory = 14;
-
-constexpr int kResultSaved = 0;
-constexpr int kResultOutOfMemory = 14;
-constexpr int kResultWriteFailed = 16;
-constexpr int kResultCannotCreate = 19;
-constexpr int kResultNoModel = 23;
-constexpr int kResultUnknownKernel = 24;
 
 constexpr std::size_t kDoubleBytes = 8;
 constexpr std::size_t kInt32Bytes = 4;
@@ -104,25 +93,6 @@ void writeSupportVector(std::ostream& out, const StandardSVM& svm, int s, std::v
 
 // ---- reading -------------------------------------------------------------
 
-bool readKernelParameters(ByteReader& in, ModelFileContents* model)
-{
-    switch (model->kernel_type) {
-    case kDotKernel:
-        return true;
-    case kPolynomialKernel:
-        return in.readInt32(model->degree) && in.readDouble(model->scale) &&
-               in.readDouble(model->offset);
-    case kGaussianKernel:
-        return in.readDouble(model->gaussian_std);
-    case kSigmoidKernel:
-        return in.readDouble(model->scale) && in.readDouble(model->offset);
-    case kUserKernel:
-        return in.readLine(kModelLineLimit, model->sigma_text);
-    default:
-        return false;
-    }
-}
-
 bool readDenseRows(ByteReader& in, ModelFileContents* model)
 {
     const std::size_t count = static_cast<std::size_t>(model->support_count);
@@ -173,34 +143,6 @@ bool readSparseRows(ByteReader& in, ModelFileContents* model)
     return true;
 }
 
-Kernel* createKernel(StandardSVM* svm, const ModelFileContents& model)
-{
-    switch (model.kernel_type) {
-    case kPolynomialKernel: {
-        auto* kernel = new PolynomialKernel(svm);
-        kernel->setParameters(model.degree, model.scale, model.offset);
-        return kernel;
-    }
-    case kGaussianKernel: {
-        auto* kernel = new GaussianKernel(svm);
-        kernel->setStd(model.gaussian_std);
-        return kernel;
-    }
-    case kSigmoidKernel: {
-        auto* kernel = new SigmoidKernel(svm);
-        kernel->setParameters(model.scale, model.offset);
-        return kernel;
-    }
-    case kUserKernel: {
-        auto* kernel = new UserKernel(svm);
-        kernel->setParameter(model.sigma_text);
-        return kernel;
-    }
-    default:
-        return new DotKernel(svm);
-    }
-}
-
 // Hands the head of a parsed model to the solver, which owns the kernel and
 // the rows from then on: the kernel, the bias and the support-vector arrays
 // (filled with the rows), and the row array, its rows still null.
@@ -209,7 +151,7 @@ void installModelHead(StandardSVM* svm, const ModelFileContents& model)
     svm->regression_mode = model.regression;
     svm->sparse_mode = model.sparse;
 
-    Kernel* kernel = createKernel(svm, model);
+    Kernel* kernel = findKernelFormat(model.kernel_type)->create(svm, model);
     svm->owned_kernel = kernel;
     svm->kernel = kernel;
 
@@ -283,10 +225,11 @@ ModelReadResult parseModelHead(ByteReader& in, ModelFileContents* model)
         return ModelReadResult::Corrupted;
     model->regression = regression != 0;
     model->sparse = sparse != 0;
-    if (model->kernel_type < kDotKernel || model->kernel_type > kUserKernel)
+    const KernelFormat* format = findKernelFormat(model->kernel_type);
+    if (format == nullptr)
         return ModelReadResult::UnknownKernel;
 
-    if (!readKernelParameters(in, model) || !in.readInt32(model->support_count) ||
+    if (!format->readParameters(in, model) || !in.readInt32(model->support_count) ||
         !in.readInt32(model->input_dim) || !in.readDouble(model->bias))
         return ModelReadResult::Corrupted;
     if (model->support_count < 0 || model->input_dim < 0)
@@ -356,17 +299,18 @@ bool readInto(int fd, std::vector<iovec>& parts)
     }
 }
 
-// Reads the whole file from its start; false when it cannot be read (a
-// directory opens but fails on the first read).  Holding the bytes lets
-// every count be checked against what the file really has before anything
-// is allocated for it.
-bool readWholeFile(int fd, std::vector<unsigned char>* bytes)
+// Reads the file's `size` bytes from its start, never more: a file that
+// grows meanwhile is read as it was sized, one that shrinks gives the bytes
+// it still has (and is then refused as cut short).  False when it cannot be
+// read.  Holding the bytes lets every count be checked against what the
+// file really has before anything is allocated for it.
+bool readWholeFile(int fd, std::uint64_t size, std::vector<unsigned char>* bytes)
 {
-    bytes->clear();
+    if (size > bytes->max_size())
+        throw std::bad_alloc();
+    bytes->resize(static_cast<std::size_t>(size));
     std::size_t length = 0;
-    for (;;) {
-        if (bytes->size() - length < (1 << 16))
-            bytes->resize(length + (1 << 16) + bytes->size());
+    while (length < bytes->size()) {
         const ssize_t got =
             ::pread(fd, bytes->data() + length, bytes->size() - length, static_cast<off_t>(length));
         if (got < 0 && errno == EINTR)
@@ -450,9 +394,9 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
     PHASE_SCOPE(kWritingModels);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!model_ready)
-        return kResultNoModel;
+        return kEmptyModel;
     if (!out.is_open())
-        return kResultCannotCreate;
+        return kOutputFileNotOpened;
 
     writeHeaderLine(out, std::string("# ") + kBanner);
     writeHeaderLine(out, "# ");
@@ -463,49 +407,17 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
     writeByte(out, sparse_mode ? 1 : 0);
     if (kernel == nullptr) {
         out.close();
-        return kResultUnknownKernel;
+        return kUnknownKernelType;
     }
     const std::int32_t type = kernel->kernel_type;
     writeInt32(out, type);
 
-    switch (type) {
-    case kDotKernel:
-        break;
-    case kPolynomialKernel: {
-        int degree = 0;
-        double scale = 0.0;
-        double offset = 0.0;
-        static_cast<PolynomialKernel*>(kernel)->getParameters(&degree, &scale, &offset);
-        writeInt32(out, degree);
-        writeDouble(out, scale);
-        writeDouble(out, offset);
-        break;
-    }
-    case kGaussianKernel: {
-        double deviation = 0.0;
-        static_cast<GaussianKernel*>(kernel)->getStd(&deviation);
-        writeDouble(out, deviation);
-        break;
-    }
-    case kSigmoidKernel: {
-        double scale = 0.0;
-        double offset = 0.0;
-        static_cast<SigmoidKernel*>(kernel)->getParameters(&scale, &offset);
-        writeDouble(out, scale);
-        writeDouble(out, offset);
-        break;
-    }
-    case kUserKernel: {
-        std::string text;
-        static_cast<UserKernel*>(kernel)->getParameter(&text);
-        out << text << '\n';
-        out.flush();
-        break;
-    }
-    default:
+    const KernelFormat* format = findKernelFormat(type);
+    if (format == nullptr) {
         out.close();
-        return kResultUnknownKernel;
+        return kUnknownKernelType;
     }
+    format->writeParameters(out, *kernel);
 
     writeInt32(out, support_count);
     writeInt32(out, input_dim);
@@ -519,7 +431,7 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
         *weights_out = w;
         if (w == nullptr) {
             out.close();
-            return kResultOutOfMemory;
+            return kOutOfMemory;
         }
         accumulateWeights(*this, w);
     }
@@ -538,9 +450,9 @@ int StandardSVM::saveModel(const std::string& file, double** weights_out, double
             std::free(*weights_out);
             *weights_out = nullptr;
         }
-        return kResultWriteFailed;
+        return kWriteFailed;
     }
-    return kResultSaved;
+    return kSuccess;
 }
 
 ModelReadResult readModelFile(const std::string& path, StandardSVM* svm)
@@ -553,22 +465,28 @@ ModelReadResult readModelFile(const std::string& path, StandardSVM* svm)
     svm->clear();
     svm->bound_support_count = bound_count;
     try {
-        const FileDescriptor file(::open(path.c_str(), O_RDONLY));
+        // Non-blocking, so that a named pipe without a writer cannot hold
+        // the open; then only a regular file is read, as its size says.  A
+        // pipe, a device (/dev/zero never ends) or a folder is refused
+        // before a byte is read.  The descriptor is the one examined, so
+        // the path cannot be swapped between the look and the read.
+        const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
         if (file.get() < 0)
             return ModelReadResult::CannotOpen;
         struct stat info;
-        if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
-            ModelReadResult result = ModelReadResult::Corrupted;
-            if (readDenseModel(file.get(), static_cast<std::uint64_t>(info.st_size), svm, &result)) {
-                if (result != ModelReadResult::Loaded)
-                    svm->bound_support_count = bound_count;
-                return result;
-            }
+        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+            return ModelReadResult::CannotOpen;
+        const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+        ModelReadResult result = ModelReadResult::Corrupted;
+        if (readDenseModel(file.get(), size, svm, &result)) {
+            if (result != ModelReadResult::Loaded)
+                svm->bound_support_count = bound_count;
+            return result;
         }
         ModelFileContents model;
         {
             std::vector<unsigned char> bytes;
-            if (!readWholeFile(file.get(), &bytes))
+            if (!readWholeFile(file.get(), size, &bytes))
                 return ModelReadResult::CannotOpen;
             const ModelReadResult parsed = parseModelFile(bytes.data(), bytes.size(), &model);
             if (parsed != ModelReadResult::Loaded)
@@ -591,12 +509,12 @@ void StandardSVM::loadModel(const std::string& file)
     case ModelReadResult::Loaded:
         return;
     case ModelReadResult::CannotOpen:
-        fatalExit(kStatusCannotOpen, kCannotOpenMessage);
+        fatalExit(kInputFileNotOpened, kCannotOpenMessage);
     case ModelReadResult::UnknownKernel:
-        fatalExit(kStatusUnknownKernel, kUnknownKernelMessage);
+        fatalExit(kUnknownKernelType, kUnknownKernelMessage);
     case ModelReadResult::Corrupted:
-        fatalExit(kStatusCorrupted, kCorruptedMessage);
+        fatalExit(kDataFileCorrupted, kCorruptedMessage);
     case ModelReadResult::OutOfMemory:
-        fatalExit(kStatusOutOfMemory, kOutOfMemoryMessage);
+        fatalExit(kOutOfMemory, kOutOfMemoryMessage);
     }
 }

@@ -6,10 +6,11 @@
 //
 //   regression flag, sparse flag        1 byte each
 //   kernel type                         int32, 0 to 4
-//   kernel parameters                   by type: none | int32 degree, double
-//                                       scale, double offset | double std |
-//                                       double scale, double offset | sigma as
-//                                       "%g" text and a line feed
+//   kernel parameters                   by type (kernel_formats.cpp): none |
+//                                       int32 degree, double scale, double
+//                                       offset | double std | double scale,
+//                                       double offset | sigma as "%g" text
+//                                       and a line feed
 //   support-vector count, input_dim     int32 each
 //   bias                                double
 //   per support vector                  double coefficient, then input_dim
@@ -31,11 +32,19 @@
 // without the line feed.
 constexpr std::size_t kModelLineLimit = 999;
 
+// Highest polynomial degree a model file may hold.  The kernel value costs
+// one multiplication per degree, so a hand-made degree of two thousand
+// million takes seconds per value; models in use have degrees of 2 to about
+// 10, and beyond 1024 the power of any base of magnitude 2 or more is
+// already infinite.  A higher degree makes the file corrupted.
+constexpr std::int32_t kMaxPolynomialDegree = 1024;
+
 enum class ModelReadResult {
     Loaded,
     Corrupted,      // truncated, an impossible count, or a line without its end
     UnknownKernel,  // a kernel type outside 0 to 4
-    CannotOpen,     // the file cannot be opened or read (readModelFile only)
+    CannotOpen,     // the file cannot be opened or read, or is no regular
+                    // file: a pipe, a device, a folder (readModelFile only)
     OutOfMemory,    // the model does not fit in memory (readModelFile only)
 };
 
@@ -67,5 +76,7 @@ class StandardSVM;
 
 // Reads the model file at path into svm, releasing what svm held before, and
 // reports instead of ending the process: StandardSVM::loadModel is this plus
-// the process exits.  On any result but Loaded svm holds no model.
+// the process exits (CannotOpen ends it with 18 and "$ File error. Arg.").
+// No more bytes are read than the file's size when it was opened.  On any
+// result but Loaded svm holds no model.
 ModelReadResult readModelFile(const std::string& path, StandardSVM* svm);

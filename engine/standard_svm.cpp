@@ -7,6 +7,7 @@
 #include "fatal_exit.h"
 #include "kernel.h"
 #include "phase_timer.h"
+#include "result_codes.h"
 
 StandardSVM::StandardSVM() = default;
 
@@ -27,7 +28,7 @@ int StandardSVM::setOption(const std::string& name, const std::string& value)
         regression_mode = optionFlag(value);
     else
         return SVM::setOption(name, value);
-    return 0;
+    return kSuccess;
 }
 
 int StandardSVM::train(double** dense_examples, SparseEntry** sparse_examples, double* new_targets,
@@ -36,7 +37,7 @@ int StandardSVM::train(double** dense_examples, SparseEntry** sparse_examples, d
     PHASE_SCOPE(kTraining);
     clear();
     if (kernel == nullptr)
-        return 17;
+        return kInternalError;
 
     variable_count = regression_mode ? 2 * n_examples : n_examples;
     example_count = n_examples;
@@ -54,14 +55,14 @@ int StandardSVM::train(double** dense_examples, SparseEntry** sparse_examples, d
     } catch (const std::bad_alloc&) {
         training_allocated = true;
         releaseTrainingArrays();
-        return 14;
+        return kOutOfMemory;
     }
 
     const int result = solve(max_iter_millions);
     if (result != 0)
         return result;
     if (!computeBias())
-        return 22;
+        return kNoConvergence;
     if (regression_mode)
         bias = -bias;
 
@@ -80,7 +81,7 @@ int StandardSVM::train(double** dense_examples, SparseEntry** sparse_examples, d
     } catch (const std::bad_alloc&) {
         delete[] support_index;
         support_index = nullptr;
-        return 14;
+        return kOutOfMemory;
     }
     support_count = count;
     bound_support_count = bound_count;
@@ -96,7 +97,7 @@ int StandardSVM::train(double** dense_examples, SparseEntry** sparse_examples, d
         ++s;
     }
     model_ready = true;
-    return 0;
+    return kSuccess;
 }
 
 void StandardSVM::initTraining()
@@ -245,7 +246,7 @@ template <typename KernelAt>
 double decisionFunction(const StandardSVM& svm, KernelAt kernelAt)
 {
     if (!svm.model_ready)
-        fatalExit(23, "$ No model to compute a decision value with.\n");
+        fatalExit(kEmptyModel, "$ No model to compute a decision value with.\n");
     double sum = 0;
     for (int s = 0; s < svm.support_count; ++s) {
         const int e = svm.support_index[s] % svm.example_count;

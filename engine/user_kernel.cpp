@@ -33,12 +33,12 @@ void UserKernel::getParameter(std::string* text)
 
 void UserKernel::prepare()
 {
-    computeSquaredNorms(this, &norms, &norms_ready);
+    prepareSquaredNorms(&norms, &norms_ready);
 }
 
 double UserKernel::eval(int i, int j)
 {
-    return std::exp(gamma * (2 * dot(i, j) - norms[i] - norms[j]));
+    return radialFromNorms(gamma, norms, i, j);
 }
 
 double UserKernel::evalDense(double* x, int j)

@@ -1,5 +1,7 @@
 #pragma once
 
+// Library code: no program of the suite calls this unit; it is kept as an alternative ranking.
+
 // Ranking by weight and correlation: a second ranking beside rankGenes.
 // The score of gene i is (|weight i| + |r i|)^2, r i being the Pearson
 // correlation of column i over the rows with the labels; the genes are then

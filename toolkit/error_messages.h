@@ -2,29 +2,23 @@
 
 #include <cstdint>
 
+#include "result_codes.h"
+
 // Every toolkit and program procedure that can fail returns an ErrorCode:
 // 0 on success, otherwise an index into the message table (1 to 36) or one
 // of the two guards of the working folder (40, 41).  The process exit status
 // of each program is the code of the run.
 using ErrorCode = std::int32_t;
 
-// Names for the codes that the programs and the toolkit produce.
-constexpr ErrorCode kSuccess = 0;
+// Names for the codes that the programs and the toolkit produce.  The codes
+// the engine produces as well (0, 14, 16 to 20, 22 to 24) are named once, in
+// the engine's result_codes.h, with the same type.
 constexpr ErrorCode kMissingOptionParameter = 5;
 constexpr ErrorCode kNonNumericOptionParameter = 6;
 constexpr ErrorCode kLostToken = 12;
 constexpr ErrorCode kInvalidBaseParameter = 13;
-constexpr ErrorCode kOutOfMemory = 14;
 constexpr ErrorCode kReadFailed = 15;
-constexpr ErrorCode kWriteFailed = 16;
-constexpr ErrorCode kInternalError = 17;
-constexpr ErrorCode kInputFileNotOpened = 18;
-constexpr ErrorCode kOutputFileNotOpened = 19;
-constexpr ErrorCode kDataFileCorrupted = 20;
 constexpr ErrorCode kIndexFileCorrupted = 21;
-constexpr ErrorCode kNoConvergence = 22;
-constexpr ErrorCode kEmptyModel = 23;
-constexpr ErrorCode kUnknownKernelType = 24;
 constexpr ErrorCode kOutputFolderNotCreated = 25;
 constexpr ErrorCode kInvalidSeed = 29;
 constexpr ErrorCode kSelectionExceedsGenes = 31;

@@ -97,6 +97,7 @@ ErrorCode copySampleNames(const char* begin, const char* headerEnd, int samples,
 struct BodyShape {
     std::int64_t rows = 0;   // runs of line ends
     std::int64_t cells = 0;  // runs of bytes between separators and line ends
+    bool holdsNul = false;   // a NUL byte of the file's own
 };
 
 // Splits the body in place: separators and line ends become NUL, one row
@@ -119,6 +120,7 @@ BodyShape splitBody(char* body, const char* end)
         } else {
             inLineEnd = false;
             if (c == '\t' || c == '\0') {
+                shape.holdsNul = shape.holdsNul || c == '\0';
                 inCell = false;
                 *p = '\0';
             } else if (!inCell) {
@@ -183,6 +185,13 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
     const BodyShape shape = splitBody(body, end);
     *geneCount = static_cast<int>(shape.rows);
     const int genes = *geneCount;
+
+    // A NUL byte is no text: inside a cell it would end the cell there and
+    // start another, shifting every later value by one sample and losing a
+    // gene without anything to show for it; in a sample name it would cut
+    // the name short.  Such a file is refused whole.
+    if (shape.holdsNul || std::memchr(begin, '\0', static_cast<std::size_t>(headerEnd - begin)))
+        return kDataFileCorrupted;
 
     // The walk may run out of cells only right after the last value of the
     // last row, so with no samples one cell more than the names is needed.

@@ -17,7 +17,8 @@
 // `path`, `sampleCount` and `geneCount` are required; `data`, `sampleNames`
 // and `geneNames` may be null and are then not built.  *sampleCount must be
 // 0 on entry: the sample count is added to it.  *geneCount is set.
-// Returns 0, 14, 15, 17, 18 or 20.  On failure what was allocated so far is
+// Returns 0, 14, 15, 17, 18 or 20 (also for a NUL byte anywhere in the
+// file, which no text holds).  On failure what was allocated so far is
 // left handed out, sized by the counts reported, unfilled entries null.
 ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNames,
                              char*** geneNames, int* sampleCount, int* geneCount);

@@ -1,5 +1,7 @@
 #pragma once
 
+// Library code: no program of the suite calls this unit; it is kept for preparing index files.
+
 // Index-file builder: makes an index file (one class label per line) from
 // two lists of samples, one of the positive and one of the negative class,
 // given as sample positions or as sample names.  The lists use the

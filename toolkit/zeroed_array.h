@@ -7,14 +7,8 @@
 // callers report as out of memory.
 
 #include <cstdlib>
-#include <memory>
 
-// Holds one such block and frees it when it goes.
-struct FreeDeleter {
-    void operator()(void* block) const { std::free(block); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
+#include "owned_block.h"  // Owned<T> holds one such block and frees it when it goes
 
 template <typename T>
 T* allocateZeroed(long long count)

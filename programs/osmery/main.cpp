@@ -6,12 +6,10 @@
 // The model takes its genes by position: the first genes of the expression
 // file must be the model's genes, in the order it was trained on.
 
-#include <unistd.h>
-
 #include "error_messages.h"
 #include "labelled_samples.h"
-#include "output_file.h"
 #include "predict_samples.h"
+#include "prediction_file.h"
 #include "predictor_usage.h"
 #include "program_run.h"
 #include "zeroed_array.h"
@@ -30,18 +28,6 @@ struct PredictorRun {
     PredictorRun& operator=(const PredictorRun&) = delete;
 };
 
-ErrorCode writePredictions(const char* resultFile, const PredictorRun& run)
-{
-    const int fd = createOutputFile(resultFile);
-    if (fd <= 0)
-        return kOutputFileNotOpened;
-    ErrorCode code = kSuccess;
-    for (int j = 0; j < run.samples.sampleCount && code == kSuccess; ++j)
-        code = writeFormattedLine(fd, "%s\t%d\n", run.samples.sampleNames[j], run.classes[j]);
-    close(fd);
-    return code;
-}
-
 ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
 {
     if (argc != 4)
@@ -58,7 +44,8 @@ ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
                           &run.classes);
     if (code != kSuccess)
         return code;
-    return writePredictions(resultFile, run);
+    return writePredictionFile(resultFile, samples.sampleNames, run.classes,
+                               samples.sampleCount);
 }
 
 }  // namespace

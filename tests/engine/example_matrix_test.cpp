@@ -469,6 +469,27 @@ TEST(ExampleMatrixFile, EmptyMatrixIsTheHeaderAlone)
     }
 }
 
+// Rows of no values are the header alone in binary form, blank lines in
+// text; they read back with the same counts.
+TEST(ExampleMatrixFile, RowsWithoutValuesReadBackWithTheirCount)
+{
+    ScratchDir dir;
+    DenseMatrix dense;
+    dense.cols = 0;
+    dense.rows = {{}, {}};
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        writeDense(dir.file("d"), dense, binary, 0, false);
+        EXPECT_EQ(readFile(dir.file("d")), binary ? le32(2) + le32(0) : std::string("2 0\n\n\n"));
+        DenseRead d = readDense(dir.file("d"), binary, 0, false);
+        EXPECT_FALSE(d.rowsNull);
+        EXPECT_EQ(2u, d.matrix.rows.size());
+        EXPECT_EQ(0, d.matrix.cols);
+    }
+    DenseRead three = readDense(kFixtures + "binary_rows_without_values.bin", true, 0, false);
+    EXPECT_EQ(3u, three.matrix.rows.size());
+}
+
 TEST(ExampleMatrixFile, EmptySparseRowHoldsOnlyTheTerminator)
 {
     ScratchDir dir;
@@ -570,8 +591,10 @@ TEST(ExampleMatrixFile, MalformedFilesAreRefusedWithNothingHandedOut)
         {"binary_absurd_cols.bin", false, true, false},
         {"binary_min_cols_with_target.bin", false, true, true},
         {"binary_missing_target.bin", false, true, true},
-        // Rows that take no bytes at all could be any number.
-        {"binary_rows_without_values.bin", false, true, false},
+        // Rows that take no bytes at all could be any number: past a
+        // million they are refused.
+        {"binary_absurd_rows_without_values.bin", false, true, false},
+        {"binary_rows_without_values_beyond_cap.bin", false, true, false},
         {"binary_sparse_negative_entries.bin", true, true, false},
         {"binary_sparse_absurd_entries.bin", true, true, false},
         {"binary_sparse_truncated_entry.bin", true, true, false},

@@ -584,19 +584,58 @@ TEST(ModelFileReader, ReadsFromDiskWhatTheCoreParses)
     }
 }
 
+// Every degree up to the bound keeps the repeated multiplication, bit for
+// bit; one more makes the file corrupted.
+TEST(ModelFileReader, PolynomialDegreeHasABound)
+{
+    ScratchDir dir;
+    HandModel model;
+    model.setDense({{0.25, 0.5}, {-0.5, 0.125}});
+    model.setSupport({0, 1}, {1.0, -1.0}, 0, 0.0);
+    auto* polynomial = new PolynomialKernel(&model.svm);
+    model.setKernel(polynomial);
+    double probe[2] = {1.0, 0.75};
+    for (int degree : {-3, 0, 1, 2, 77, kMaxPolynomialDegree - 1, kMaxPolynomialDegree,
+                       kMaxPolynomialDegree + 1, 2147483647}) {
+        SCOPED_TRACE(degree);
+        polynomial->setParameters(degree, 1.0, 0.875);
+        const std::string path = dir.file("poly.model");
+        ASSERT_EQ(model.svm.saveModel(path, nullptr, nullptr), 0);
+        ModelFileContents parsed;
+        StandardSVM loaded;
+        if (degree > kMaxPolynomialDegree) {
+            EXPECT_EQ(parse(readFile(path), &parsed), ModelReadResult::Corrupted);
+            EXPECT_EQ(readModelFile(path, &loaded), ModelReadResult::Corrupted);
+            EXPECT_FALSE(loaded.model_ready);
+            continue;
+        }
+        ASSERT_EQ(parse(readFile(path), &parsed), ModelReadResult::Loaded);
+        EXPECT_EQ(parsed.degree, degree);
+        ASSERT_EQ(readModelFile(path, &loaded), ModelReadResult::Loaded);
+        EXPECT_EQ(loaded.decisionValue(probe), model.svm.decisionValue(probe));
+    }
+}
+
 TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
 {
     ScratchDir dir;
     const std::string cannot_open = "$ File error. Arg.\n\n";
     const std::string unknown_kernel = "$ C'est quoi ce foutu kernel, bordel d'ostie ?!?\n\n";
     const std::string corrupted = "$ The model file is corrupted.\n";
+    // A named pipe without a writer would block an ordinary open for ever.
+    const std::string pipe = dir.file("pipe.model");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const struct {
         std::string path;
         int status;
         std::string message;
     } cases[] = {
         {dir.file("missing.model"), 18, cannot_open},
-        {dir.path(), 18, cannot_open},  // opens, but cannot be read
+        // No regular file: refused before a byte is read.
+        {dir.path(), 18, cannot_open},
+        {pipe, 18, cannot_open},
+        {"/dev/zero", 18, cannot_open},  // would never end
+        {"/dev/null", 18, cannot_open},
         {kModels + "kernel_type_5.model", 24, unknown_kernel},
         {kModels + "kernel_type_negative.model", 24, unknown_kernel},
         {kModels + "empty.model", 20, corrupted},
@@ -608,6 +647,7 @@ TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
         {kModels + "huge_support_count.model", 20, corrupted},
         {kModels + "negative_input_dim.model", 20, corrupted},
         {kModels + "huge_input_dim.model", 20, corrupted},
+        {kModels + "polynomial_huge_degree.model", 20, corrupted},
         {kModels + "user_text_without_line_feed.model", 20, corrupted},
         {kModels + "user_text_too_long.model", 20, corrupted},
         {kModels + "sparse_negative_entry_count.model", 20, corrupted},

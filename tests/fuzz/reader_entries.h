@@ -129,6 +129,10 @@ inline bool expressionFile(const std::uint8_t* data, std::size_t size)
                                                &geneNames, &samples, &genes);
     bool ok = code == kSuccess || code == kOutOfMemory || code == kDataFileCorrupted;
 
+    // A NUL byte anywhere refuses the file.
+    if (std::find(original.begin(), original.end(), '\0') != original.end())
+        ok = code == kDataFileCorrupted || code == kOutOfMemory;
+
     if (code == kSuccess) {
         const ExpressionReference reference = referenceExpression(original);
         ok = ok && samples == static_cast<int>(reference.sampleNames.size()) &&
@@ -234,10 +238,8 @@ private:
 };
 
 // Decision values are taken only of models small enough to score quickly.
-// A polynomial kernel value costs one multiplication per degree, so a
-// hand-made degree of two thousand million holds one input for minutes.
+// (The reader refuses a polynomial degree whose values would take long.)
 constexpr std::int32_t kLargestScoredDimension = 1 << 16;
-constexpr std::int32_t kLargestScoredDegree = 4096;
 
 inline bool modelFile(const std::uint8_t* data, std::size_t size)
 {
@@ -251,6 +253,7 @@ inline bool modelFile(const std::uint8_t* data, std::size_t size)
     const std::size_t count = static_cast<std::size_t>(model.support_count);
     bool ok = model.support_count >= 0 && model.input_dim >= 0 &&
               model.kernel_type >= 0 && model.kernel_type <= 4 &&
+              (model.kernel_type != 1 || model.degree <= kMaxPolynomialDegree) &&
               model.coefficients.size() == count;
     if (model.sparse) {
         ok = ok && model.sparse_rows.size() == count && model.dense_rows.empty();
@@ -279,9 +282,7 @@ inline bool modelFile(const std::uint8_t* data, std::size_t size)
         return false;
     ok = svm.model_ready && svm.support_count == model.support_count &&
          svm.input_dim == model.input_dim && sameBits(svm.bias, model.bias);
-    const bool scorable = model.input_dim <= kLargestScoredDimension &&
-                          (model.kernel_type != 1 || model.degree <= kLargestScoredDegree);
-    if (ok && scorable) {
+    if (ok && model.input_dim <= kLargestScoredDimension) {
         std::vector<double> sample(static_cast<std::size_t>(model.input_dim) + 1, 1.0);
         SparseEntry empty[1] = {{-1, 0.0}};
         // Any double will do: what counts is that every read stays inside

@@ -231,30 +231,37 @@ TEST_F(ExpressionFileTest, ReleaseFreesTheLabelsToo)
     EXPECT_TRUE(set.allReleased());
 }
 
-// Bytes outside the format: NUL bytes count as separators, and nothing is
-// ever read outside the buffer.
+// Bytes outside the format: a NUL byte, in a name or in a value, refuses
+// the file (it would end its cell early and shift every later cell), and
+// nothing is ever read outside the buffer.
 TEST_F(ExpressionFileTest, BytesOutsideTheFormatStayInBounds)
 {
     const std::string dir = std::string(TEST_DATA_DIR) + "/toolkit/";
     struct Case {
         const char* file;
-        ErrorCode code;
+        int samples;  // reported all the same
+        int genes;
     };
     const Case cases[] = {
-        {"expression_nul_cells.txt", 0},
-        {"expression_nul_header.txt", 0},
-        {"expression_nul_only_body.txt", 20},
+        {"expression_nul_in_value.txt", 2, 2},  // "1\0" "2": g2 would be lost
+        {"expression_nul_cells.txt", 2, 2},
+        {"expression_nul_header.txt", 2, 1},
+        {"expression_nul_only_body.txt", 2, 2},
     };
     for (const Case& c : cases) {
         Loaded set(dir + c.file);
-        EXPECT_EQ(set.code, c.code) << c.file;
+        EXPECT_EQ(set.code, 20) << c.file;
+        EXPECT_EQ(set.samples, c.samples) << c.file;
+        EXPECT_EQ(set.genes, c.genes) << c.file;
+        // Nothing of the matrix or the gene names is built before the refusal.
+        EXPECT_EQ(set.data, nullptr) << c.file;
+        EXPECT_EQ(set.geneNames, nullptr) << c.file;
     }
-    Loaded header(dir + "expression_nul_header.txt");
-    EXPECT_EQ(header.sampleList(), (std::vector<std::string>{"A", "B"}));
-    Loaded cells(dir + "expression_nul_cells.txt");
-    ASSERT_EQ(cells.code, 0);
-    EXPECT_EQ(cells.geneList(), (std::vector<std::string>{"g1", "g2"}));
-    EXPECT_EQ(cells.values(), (std::vector<double>{1, 2, 3, 4}));
+    // The same files without their NUL bytes read as the format says.
+    Loaded clean(write("G\tA\tB\ng1\t1\t3\ng2\t4\t5\n"));
+    ASSERT_EQ(clean.code, 0);
+    EXPECT_EQ(clean.geneList(), (std::vector<std::string>{"g1", "g2"}));
+    EXPECT_EQ(clean.values(), (std::vector<double>{1, 3, 4, 5}));
 
     std::mt19937 random(7);
     const char alphabet[] = {'\t', '\n', '\r', '\0', 'A', 'F', 'X', '-', '1', '.', 'e', ' '};

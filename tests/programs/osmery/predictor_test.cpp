@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +19,7 @@ using testing_support::fileExists;
 using testing_support::fileMode;
 using testing_support::listFiles;
 using testing_support::readFile;
+using testing_support::runInChild;
 using testing_support::runProgram;
 using testing_support::ScratchDir;
 using testing_support::usageAfterMessage13;
@@ -155,6 +161,33 @@ TEST(Predictor, ResultFileThatCannotBeCreated)
     EXPECT_EQ(result.status, 19);
     EXPECT_EQ(result.output, kMessage19);
     EXPECT_EQ(listFiles(dir.path()), (std::vector<std::string>{"expression.txt", "model"}));
+}
+
+// A disk with room for 20 bytes of the 55 the result needs: the run ends 16
+// and the file holds the whole first line only.
+TEST(Predictor, FullDiskLeavesWholeLines)
+{
+    ScratchDir dir;
+    writeFile(dir.file("model"), ModelBytes(false, 0, 1, 1, 0.0).dense(1.0, {1.0}).bytes());
+    writeFile(dir.file("expression.txt"), kExpression);
+    const std::string model = dir.file("model");
+    const std::string expression = dir.file("expression.txt");
+    const std::string result = dir.file("result.txt");
+    const auto outcome = runInChild([&] {
+        // The message goes elsewhere: the limit holds for every file.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit room = {20, 20};
+        setrlimit(RLIMIT_FSIZE, &room);
+        execl(OSMERY_BIN, OSMERY_BIN, model.c_str(), expression.c_str(), result.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    EXPECT_EQ(outcome.status, 16);
+    EXPECT_EQ(readFile(result), "Sample one\t1\n");
+    EXPECT_EQ(runProgram(OSMERY_BIN, {"model", "expression.txt", "/dev/full"}, dir.path()).status,
+              16);
 }
 
 // Every one of these ends the run before the result file is created.
