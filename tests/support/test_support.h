@@ -158,6 +158,23 @@ inline std::vector<std::string> snapshotFolder(const std::string& dir,
     return entries;
 }
 
+// In a child process: becomes `program` with `args`, working in `cwd`; ends
+// the child with 127 when that fails.
+[[noreturn]] inline void execInFolder(const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::string& cwd)
+{
+    if (chdir(cwd.c_str()) == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+    }
+    _exit(127);
+}
+
 struct RunResult {
     int status = -1;       // exit status, or -1 when the program did not exit normally
     std::string output;    // everything it wrote on standard output
@@ -179,19 +196,10 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
+        dup2(open("/dev/null", O_RDONLY), 0);
         dup2(outFd, 1);
         dup2(errFd, 2);
-        if (chdir(cwd.c_str()) != 0)
-            _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execInFolder(program, args, cwd);
     }
     int raw = 0;
     while (waitpid(pid, &raw, 0) < 0) {
@@ -206,6 +214,25 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     unlink(errName);
     return result;
 }
+
+// Four samples of three genes, two of each class, as "data.txt" and
+// "labels.idx" in `dir`: the smallest set a validator runs to the end on.
+inline void writeFourSampleSet(const ScratchDir& dir)
+{
+    writeFile(dir.file("data.txt"),
+              "Genes\tP1\tP2\tN1\tN2\n"
+              "g1\t2\t1.5\t-1\t-2\n"
+              "g2\t1\t0.5\t-0.5\t-1\n"
+              "g3\t0.1\t-0.2\t0.3\t0\n");
+    writeFile(dir.file("labels.idx"), "1\n1\n-1\n-1\n");
+}
+
+// What a training program prints when its working folder is held by another
+// run, and when a file on its command line is one the run would replace.
+inline const std::string kFolderInUseMessage =
+    "\n    Error! Another run is using this working folder.\n";
+inline const std::string kReplacesNamedFileMessage =
+    "\n    Error! A file named on the command line is one that this run overwrites or deletes.\n";
 
 // Holds an exclusive lock on a folder for as long as it lives, as a run of a
 // training program holds its working folder.
@@ -237,15 +264,7 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
-        if (chdir(cwd.c_str()) != 0)
-            _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execInFolder(program, args, cwd);
     }
     return pid;
 }

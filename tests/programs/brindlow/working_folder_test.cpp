@@ -18,6 +18,8 @@
 
 using testing_support::fileExists;
 using testing_support::HeldFolderLock;
+using testing_support::kFolderInUseMessage;
+using testing_support::kReplacesNamedFileMessage;
 using testing_support::kFullProgressBar;
 using testing_support::listFiles;
 using testing_support::runProgram;
@@ -25,28 +27,14 @@ using testing_support::ScratchDir;
 using testing_support::snapshotFolder;
 using testing_support::startProgram;
 using testing_support::writeFile;
+using testing_support::writeFourSampleSet;
 
 namespace {
-
-const char kFolderInUse[] = "\n    Error! Another run is using this working folder.\n";
-const char kReplacesNamedFile[] =
-    "\n    Error! A file named on the command line is one that this run overwrites or deletes.\n";
-
-// Four samples of three genes, two of each class.
-void writeInputs(const ScratchDir& dir)
-{
-    writeFile(dir.file("data.txt"),
-              "Genes\tP1\tP2\tN1\tN2\n"
-              "g1\t2\t1.5\t-1\t-2\n"
-              "g2\t1\t0.5\t-0.5\t-1\n"
-              "g3\t0.1\t-0.2\t0.3\t0\n");
-    writeFile(dir.file("labels.idx"), "1\n1\n-1\n-1\n");
-}
 
 TEST(BrindlowWorkingFolder, ASecondRunRefusesAndLeavesTheFirstRunsFilesAlone)
 {
     ScratchDir dir;
-    writeInputs(dir);
+    writeFourSampleSet(dir);
     writeFile(dir.file("perms.txt"), "Seed : 7\n\nPermutation : 0\n");
     writeFile(dir.file("permute.model"), "model of the first run\n");
     writeFile(dir.file("Progress.txt"), "Progress:\n");
@@ -56,7 +44,7 @@ TEST(BrindlowWorkingFolder, ASecondRunRefusesAndLeavesTheFirstRunsFilesAlone)
         const auto second = runProgram(
             BRINDLOW_BIN, {"data.txt", "labels.idx", "other.txt", "1", "-seed", "7"}, dir.path());
         EXPECT_EQ(second.status, 40);
-        EXPECT_EQ(second.output, kFolderInUse);
+        EXPECT_EQ(second.output, kFolderInUseMessage);
         EXPECT_EQ(snapshotFolder(dir.path()), before);
     }
 }
@@ -78,7 +66,7 @@ struct StartedRun {
 TEST(BrindlowWorkingFolder, ARunningRunKeepsEveryOtherTrainingRunOut)
 {
     ScratchDir dir;
-    writeInputs(dir);
+    writeFourSampleSet(dir);
     {
         StartedRun first{startProgram(
             BRINDLOW_BIN, {"data.txt", "labels.idx", "perms.txt", "100000000", "-seed", "3"},
@@ -97,7 +85,7 @@ TEST(BrindlowWorkingFolder, ARunningRunKeepsEveryOtherTrainingRunOut)
         for (const auto& other : others) {
             const auto second = runProgram(other.first, other.second, dir.path());
             EXPECT_EQ(second.status, 40) << other.first;
-            EXPECT_EQ(second.output, kFolderInUse) << other.first;
+            EXPECT_EQ(second.output, kFolderInUseMessage) << other.first;
             // permute.model comes and goes with each training of the first run.
             std::vector<std::string> names = listFiles(dir.path());
             names.erase(std::remove(names.begin(), names.end(), "permute.model"), names.end());
@@ -134,7 +122,7 @@ TEST(BrindlowWorkingFolder, RefusesAStatisticsFileOrInputThatTheRunReplaces)
     };
     for (const StatCase& c : cases) {
         ScratchDir dir;
-        writeInputs(dir);
+        writeFourSampleSet(dir);
         if (*c.existing != '\0')
             writeFile(dir.file(c.existing), "3\n2\n");
         if (*c.renamed != '\0') {
@@ -143,7 +131,7 @@ TEST(BrindlowWorkingFolder, RefusesAStatisticsFileOrInputThatTheRunReplaces)
         const std::vector<std::string> before = snapshotFolder(dir.path());
         const auto result = runProgram(BRINDLOW_BIN, c.words, dir.path());
         EXPECT_EQ(result.status, 41) << c.what;
-        EXPECT_EQ(result.output, kReplacesNamedFile) << c.what;
+        EXPECT_EQ(result.output, kReplacesNamedFileMessage) << c.what;
         EXPECT_EQ(snapshotFolder(dir.path()), before) << c.what;
     }
 }

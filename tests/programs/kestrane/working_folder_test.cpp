@@ -10,6 +10,8 @@
 #include "test_support.h"
 
 using testing_support::HeldFolderLock;
+using testing_support::kFolderInUseMessage;
+using testing_support::kReplacesNamedFileMessage;
 using testing_support::kFullProgressBar;
 using testing_support::readFile;
 using testing_support::runProgram;
@@ -19,9 +21,6 @@ using testing_support::writeFile;
 
 namespace {
 
-const char kFolderInUse[] = "\n    Error! Another run is using this working folder.\n";
-const char kReplacesNamedFile[] =
-    "\n    Error! A file named on the command line is one that this run overwrites or deletes.\n";
 
 TEST(KestraneWorkingFolder, ASecondRunRefusesAndLeavesTheFirstRunsFilesAlone)
 {
@@ -39,7 +38,7 @@ TEST(KestraneWorkingFolder, ASecondRunRefusesAndLeavesTheFirstRunsFilesAlone)
               std::vector<std::string>{"expression.txt", "index.txt", "-divbyn", "2"}}) {
             const auto second = runProgram(KESTRANE_BIN, words, dir.path());
             EXPECT_EQ(second.status, 40);
-            EXPECT_EQ(second.output, kFolderInUse);
+            EXPECT_EQ(second.output, kFolderInUseMessage);
             EXPECT_EQ(snapshotFolder(dir.path()), before);
         }
         // A command line that cannot be read is still told so first.
@@ -79,7 +78,7 @@ TEST(KestraneWorkingFolder, AnInputThatTheRunWouldReplaceIsRefusedAndKept)
         const std::vector<std::string> before = snapshotFolder(dir.path());
         const auto result = runProgram(KESTRANE_BIN, c.words, dir.path());
         EXPECT_EQ(result.status, 41) << c.what;
-        EXPECT_EQ(result.output, kReplacesNamedFile) << c.what;
+        EXPECT_EQ(result.output, kReplacesNamedFileMessage) << c.what;
         EXPECT_EQ(snapshotFolder(dir.path()), before) << c.what;
     }
 }

@@ -12,32 +12,20 @@
 #include "test_support.h"
 
 using testing_support::HeldFolderLock;
+using testing_support::kFolderInUseMessage;
+using testing_support::kReplacesNamedFileMessage;
 using testing_support::runProgram;
 using testing_support::ScratchDir;
 using testing_support::snapshotFolder;
 using testing_support::writeFile;
+using testing_support::writeFourSampleSet;
 
 namespace {
-
-const char kFolderInUse[] = "\n    Error! Another run is using this working folder.\n";
-const char kReplacesNamedFile[] =
-    "\n    Error! A file named on the command line is one that this run overwrites or deletes.\n";
-
-// Four samples of three genes, two of each class.
-void writeInputs(const ScratchDir& dir)
-{
-    writeFile(dir.file("data.txt"),
-              "Genes\tP1\tP2\tN1\tN2\n"
-              "g1\t2\t1.5\t-1\t-2\n"
-              "g2\t1\t0.5\t-0.5\t-1\n"
-              "g3\t0.1\t-0.2\t0.3\t0\n");
-    writeFile(dir.file("labels.idx"), "1\n1\n-1\n-1\n");
-}
 
 TEST(TolvaricWorkingFolder, ASecondRunRefusesAndLeavesTheFirstRunsFilesAlone)
 {
     ScratchDir dir;
-    writeInputs(dir);
+    writeFourSampleSet(dir);
     ASSERT_EQ(mkdir(dir.file("LeaveOut_P1").c_str(), 0700), 0);
     writeFile(dir.file("LeaveOut_P1/errors.note"), "#Genes\t#Err\tFP\tFN\tSVM Value\n");
     writeFile(dir.file("Progress.txt"), "Progress:\n");
@@ -47,7 +35,7 @@ TEST(TolvaricWorkingFolder, ASecondRunRefusesAndLeavesTheFirstRunsFilesAlone)
         const auto second = runProgram(TOLVARIC_BIN, {"data.txt", "labels.idx", "stats.txt"},
                                        dir.path());
         EXPECT_EQ(second.status, 40);
-        EXPECT_EQ(second.output, kFolderInUse);
+        EXPECT_EQ(second.output, kFolderInUseMessage);
         EXPECT_EQ(snapshotFolder(dir.path()), before);
     }
 }
@@ -72,7 +60,7 @@ TEST(TolvaricWorkingFolder, RefusesAStatisticsFileOrInputThatTheRunReplaces)
     };
     for (const StatCase& c : cases) {
         ScratchDir dir;
-        writeInputs(dir);
+        writeFourSampleSet(dir);
         if (*c.existing != '\0')
             writeFile(dir.file(c.existing), "3\n2\n");
         if (c.words[1] == "Progress.txt") {
@@ -82,7 +70,7 @@ TEST(TolvaricWorkingFolder, RefusesAStatisticsFileOrInputThatTheRunReplaces)
         const std::vector<std::string> before = snapshotFolder(dir.path());
         const auto result = runProgram(TOLVARIC_BIN, c.words, dir.path());
         EXPECT_EQ(result.status, 41) << c.what;
-        EXPECT_EQ(result.output, kReplacesNamedFile) << c.what;
+        EXPECT_EQ(result.output, kReplacesNamedFileMessage) << c.what;
         EXPECT_EQ(snapshotFolder(dir.path()), before) << c.what;
     }
 }
