@@ -51,6 +51,7 @@ for label in a b; do
   run $label "$build" kestrane-divbyn  kestrane "$expr" "$index" -divbyn 2
   run $label "$build" kestrane-user    kestrane "$expr" "$index" -user "$inputs/selection.txt"
   run $label "$build" tolvaric-fixed   tolvaric "$expr" "$index" stats.txt
+  run $label "$build" tolvaric-user    tolvaric "$expr" "$index" stats.txt -user "$inputs/selection.txt"
   run $label "$build" brindlow-fixed   brindlow "$expr" "$index" perms.txt 3 -seed 20240
   for model in "$scratch/a/kestrane-fixed/"*g.model; do
     step=$(basename "$model" .model)
@@ -59,6 +60,7 @@ for label in a b; do
   if [ -f "$inputs/wide.txt" ]; then
     run $label "$build" wide-kestrane-fixed kestrane "$inputs/wide.txt" "$inputs/wide.idx"
     run $label "$build" wide-kestrane-ratio kestrane "$inputs/wide.txt" "$inputs/wide.idx" -ratio 0.5
+    run $label "$build" wide-tolvaric-divbyn tolvaric "$inputs/wide.txt" "$inputs/wide.idx" stats.txt -divbyn 3
     run $label "$build" wide-brindlow-user  brindlow "$inputs/wide.txt" "$inputs/wide.idx" perms.txt 1 \
       -seed 99 -user "$inputs/short_selection.txt"
   fi
