@@ -18,6 +18,16 @@ std::uint64_t bits(double value)
     return raw;
 }
 
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (bits(a[k]) != bits(b[k]))
+            return false;
+    return true;
+}
+
 // One pass's input: gradients, two Q rows, labels, statuses and an active
 // list, drawn so that ties, signed zeros, infinities, not-a-numbers and the
 // extremes the running choice starts from all turn up.
@@ -104,9 +114,7 @@ TEST(PairChoiceTest, TwoWidePassGivesThePlainPassesGradientAndChoice)
                     pass.qj.data(), pass.delta_j, pass.labels.data(), pass.status.data(),
                     pass.up.data(), pass.down.data());
                 expectSameChoice(a, b, what + " full");
-                ASSERT_EQ(0, std::memcmp(plain.gradient.data(), wide.gradient.data(),
-                                         static_cast<size_t>(n) * sizeof(double)))
-                    << what;
+                ASSERT_TRUE(sameBits(plain.gradient, wide.gradient)) << what;
                 if (a.i >= 0 && a.j >= 0)
                     ++chosen;
 
@@ -122,9 +130,7 @@ TEST(PairChoiceTest, TwoWidePassGivesThePlainPassesGradientAndChoice)
                     pass.delta_i, pass.qj.data(), pass.delta_j, pass.labels.data(),
                     pass.status.data(), pass.up.data(), pass.down.data());
                 expectSameChoice(c, d, what + " active list");
-                ASSERT_EQ(0, std::memcmp(plain.gradient.data(), wide.gradient.data(),
-                                         static_cast<size_t>(n) * sizeof(double)))
-                    << what << " active list";
+                ASSERT_TRUE(sameBits(plain.gradient, wide.gradient)) << what << " active list";
             }
         }
     }
