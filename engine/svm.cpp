@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "cache.h"
+#include "pair_choice.h"
 
 bool optionFlag(const std::string& value)
 {
@@ -60,52 +62,6 @@ int SVM::setOption(const std::string& name, const std::string& value)
 
 namespace {
 
-// The running maximal violating pair of one pass over the active variables:
-// i the first variable, in active order, with the largest signed gradient
-// (the gradient, negated for a label that is not positive) among those that
-// may move one way, j the first with the smallest among those that may move
-// the other.
-struct PairChoice {
-    double max = -std::numeric_limits<double>::max();
-    double min = std::numeric_limits<double>::max();
-    int i = -1;
-    int j = -1;
-
-    void consider(int k, double g, double label, char state)
-    {
-        if (label > 0) {
-            if (state != kAtLowerBound && g > max) {
-                max = g;
-                i = k;
-            }
-            if (state != kAtUpperBound && g < min) {
-                min = g;
-                j = k;
-            }
-        } else {
-            if (state != kAtUpperBound && -g > max) {
-                max = -g;
-                i = k;
-            }
-            if (state != kAtLowerBound && -g < min) {
-                min = -g;
-                j = k;
-            }
-        }
-    }
-
-    // true ("done") when no violating pair is left, else the pair in *pi, *pj.
-    // A gap that is not a number counts as converged.
-    bool done(double eps_fin, int* pi, int* pj) const
-    {
-        if (!(max - min >= eps_fin) || i == -1 || j == -1)
-            return true;
-        *pi = i;
-        *pj = j;
-        return false;
-    }
-};
-
 // Whether a variable is still to be kept for the shrinking test against the
 // midpoint c of the pair's signed gradients: free variables always are, one
 // at a bound while it violates the optimality condition there.
@@ -117,25 +73,6 @@ bool violates(double g, double label, char state, double c, double eps_shrink)
     if (state == kAtUpperBound)
         return v > -eps_shrink;
     return true;
-}
-
-// The gradient update of a step over the variables the next pair is chosen
-// from, choosing it on the way: one pass over them instead of two, with the
-// same values compared in the same order.  kIndexed walks the active list;
-// otherwise every variable is active, in index order.
-template <bool kIndexed>
-PairChoice updateAndChoose(int count, const int* active, double* gradient, const double* qi,
-                           double delta_i, const double* qj, double delta_j,
-                           const double* labels, const char* status)
-{
-    PairChoice choice;
-    for (int p = 0; p < count; ++p) {
-        const int k = kIndexed ? active[p] : p;
-        const double updated = gradient[k] + (delta_i * qi[k] + delta_j * qj[k]);
-        gradient[k] = updated;
-        choice.consider(k, updated, labels[k], status[k]);
-    }
-    return choice;
 }
 
 }  // namespace
@@ -228,6 +165,13 @@ int SVM::solve(int max_iter_millions)
     // active set changes.
     PairChoice next;
     bool next_chosen = false;
+    // The pair choice's view of each variable's label and status; a pair
+    // step changes the status of its two variables only.
+    const size_t n = static_cast<size_t>(variable_count > 0 ? variable_count : 0);
+    std::vector<double> up(n);
+    std::vector<double> down(n);
+    for (int k = 0; k < variable_count; ++k)
+        setChoiceFactors(up.data(), down.data(), k, labels[k], status[k]);
     for (;;) {
         int i = -1;
         int j = -1;
@@ -259,6 +203,8 @@ int SVM::solve(int max_iter_millions)
         alpha_i_old = alpha[i];
         alpha_j_old = alpha[j];
         solvePair(i, j);
+        setChoiceFactors(up.data(), down.data(), i, labels[i], status[i]);
+        setChoiceFactors(up.data(), down.data(), j, labels[j], status[j]);
 
         const double delta_i = alpha[i] - alpha_i_old;
         const double delta_j = alpha[j] - alpha_j_old;
@@ -269,10 +215,10 @@ int SVM::solve(int max_iter_millions)
         next_chosen = !shrunk || !unshrink_mode;
         if (!shrunk) {
             next = updateAndChoose<false>(variable_count, active_index, gradient, qi, delta_i, qj,
-                                          delta_j, labels, status);
+                                          delta_j, labels, status, up.data(), down.data());
         } else if (!unshrink_mode) {
             next = updateAndChoose<true>(active_count, active_index, gradient, qi, delta_i, qj,
-                                         delta_j, labels, status);
+                                         delta_j, labels, status, up.data(), down.data());
         } else {
             double* g = gradient;
             const int count = variable_count;

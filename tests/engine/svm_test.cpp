@@ -415,9 +415,10 @@ TEST(SvmSolveTest, SameSignLabelsAreDoneAtOnce)
 
 
 // The decomposition loop written plainly: a separate pass a step for the
-// choice of the pair, the shrinking test and the gradient update.  The
-// solver's loop folds these passes together and must reach the same
-// multipliers, bit for bit.
+// choice of the pair, the shrinking test and the gradient update, one
+// variable at a time.  The solver's loop folds these passes together and
+// takes two variables at a time, and must reach the same multipliers, bit
+// for bit.
 int referenceSolve(SVM& svm, int max_iter_millions)
 {
     svm.unshrink_count = 0;
@@ -476,7 +477,9 @@ struct RandomProblem {
     std::unique_ptr<CacheClassification> cache;
     bool ever_shrunk = false;
 
-    RandomProblem(unsigned seed, int count, int dim, double c)
+    // With `shuffled` the labels follow nothing, as in a permutation run:
+    // long trainings with many pair steps.
+    RandomProblem(unsigned seed, int count, int dim, double c, bool shuffled = false)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -486,7 +489,8 @@ struct RandomProblem {
             for (double& x : point)
                 x = value(random);
             // Noisy classes: many multipliers end at C, some at 0.
-            labels.push_back(point[0] + 0.5 * value(random) > 0 ? 1.0 : -1.0);
+            const double side = shuffled ? value(random) : point[0] + 0.5 * value(random);
+            labels.push_back(side > 0 ? 1.0 : -1.0);
             points.push_back(std::move(point));
         }
         for (auto& point : points)
@@ -517,15 +521,19 @@ TEST(SvmSolveTest, FoldedLoopReachesThePlainLoopsMultipliersBitForBit)
         double c;
         bool unshrink;
         int n_iter_min_to_shrink;
+        bool shuffled;
     } cases[] = {
-        {1, 160, 1.0, false, 100}, {2, 160, 10.0, false, 100}, {3, 160, 1.0, true, 100},
-        {4, 200, 10.0, true, 7},   {5, 160, 1.0, false, 1},    {6, 140, 1.0, true, 0},
-        {7, 40, 10.0, false, 100},
+        {1, 160, 1.0, false, 100, false}, {2, 160, 10.0, false, 100, false},
+        {3, 160, 1.0, true, 100, false},  {4, 200, 10.0, true, 7, false},
+        {5, 160, 1.0, false, 1, false},   {6, 140, 1.0, true, 0, false},
+        {7, 40, 10.0, false, 100, false}, {8, 127, 100.0, false, 100, true},
+        {9, 129, 1.0, true, 100, true},   {10, 121, 10.0, false, 100, true},
+        {11, 7, 100.0, false, 100, true},
     };
     int shrinking_cases = 0;
     for (const Case& c : cases) {
-        RandomProblem folded(c.seed, c.count, 6, c.c);
-        RandomProblem plain(c.seed, c.count, 6, c.c);
+        RandomProblem folded(c.seed, c.count, 6, c.c, c.shuffled);
+        RandomProblem plain(c.seed, c.count, 6, c.c, c.shuffled);
         for (RandomProblem* problem : {&folded, &plain}) {
             problem->svm.unshrink_mode = c.unshrink;
             problem->svm.n_max_unshrink = 2;
