@@ -6,6 +6,7 @@
 #include "fatal_exit.h"
 #include "kernel.h"
 #include "phase_timer.h"
+#include "result_codes.h"
 #include "svm.h"
 
 Cache::Cache(SVM* owner, double megabytes)
@@ -19,7 +20,7 @@ Cache::Cache(SVM* owner, double megabytes)
     // which counts as too small as well.
     const double quotient = megabytes * 1048576 / (static_cast<double>(l) * 8);
     if (!(quotient >= 2) || !(quotient < 2147483648.0))
-        fatalExit(14, "$ The row cache cannot hold two rows.\n");
+        fatalExit(kOutOfMemory, "$ The row cache cannot hold two rows.\n");
     n_lines = static_cast<int>(quotient);
 
     variable_storage_.assign(static_cast<size_t>(l), nullptr);

@@ -7,6 +7,7 @@
 
 #include "cache.h"
 #include "pair_choice.h"
+#include "result_codes.h"
 
 bool optionFlag(const std::string& value)
 {
@@ -56,8 +57,8 @@ int SVM::setOption(const std::string& name, const std::string& value)
     else if (name == "eps_bornes")
         eps_bornes = optionReal(value);
     else
-        return 17;
-    return 0;
+        return kInternalError;
+    return kSuccess;
 }
 
 namespace {
@@ -228,7 +229,7 @@ int SVM::solve(int max_iter_millions)
 
         iteration += 1;
         if (iteration % 1000 == 0 && iteration >= limit)
-            return 22;
+            return kNoConvergence;
 
         if (may_shrink && dropped > active_count / 10
             && active_count - dropped > 100) {
@@ -236,7 +237,7 @@ int SVM::solve(int max_iter_millions)
             next_chosen = false;
         }
     }
-    return 0;
+    return kSuccess;
 }
 
 bool SVM::computeBias()
