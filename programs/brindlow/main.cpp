@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "error_messages.h"
-#include "gene_count_stats.h"
 #include "labelled_samples.h"
 #include "leave_one_out_case.h"
 #include "output_file.h"
@@ -40,14 +39,12 @@ struct PermutationRun {
     int statOutput = -1;  // descriptor of the statistics file, -1 until created
     int* schedule = nullptr;
     int stepCount = 0;
-    GeneCountStats* tally = nullptr;
-    LeaveOneOutSetUp cases;
+    LeaveOneOutSetUp cases;  // the tally and what every case reads
 
     PermutationRun() = default;
     ~PermutationRun()
     {
         releaseBuffer(&schedule);
-        releaseBuffer(&tally);
         if (statOutput > 0)
             close(statOutput);
     }
@@ -85,18 +82,13 @@ ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
                          &run.schedule, &run.stepCount);
     if (code != kSuccess)
         return code;
-    run.tally = allocateGeneCountStats(run.stepCount);
-    if (run.tally == nullptr)
-        return kOutOfMemory;
-
     code = run.cases.prepare(samples, run.schedule, run.stepCount);
     if (code != kSuccess)
         return code;
 
     progressBegin(progressStepCount(run.stepCount, samples.sampleCount, run.permutationCount));
-    const LeaveOneOutData& data = run.cases.data();
-    code = runPermutations(data, samples.labels, run.permutationCount, run.tally,
-                           run.statOutput);
+    code = runPermutations(run.cases.data(), samples.labels, run.permutationCount,
+                           run.cases.tally(), run.statOutput);
     if (code != kSuccess)
         return code;
     progressEnd();

@@ -13,6 +13,7 @@
 LeaveOneOutSetUp::~LeaveOneOutSetUp()
 {
     releaseKernelMatrix(&firstStepKernel_);
+    releaseBuffer(&tally_);
 }
 
 ErrorCode LeaveOneOutSetUp::prepare(const LoadedSamples& samples, const int* schedule,
@@ -20,6 +21,9 @@ ErrorCode LeaveOneOutSetUp::prepare(const LoadedSamples& samples, const int* sch
 {
     data_ = {samples.matrix,      samples.sampleNames, samples.geneNames, samples.sampleCount,
              samples.geneCount,   schedule,            stepCount,         nullptr};
+    tally_ = allocateGeneCountStats(stepCount);
+    if (tally_ == nullptr)
+        return kOutOfMemory;
     if (stepCount == 0)
         return kSuccess;
     const ErrorCode code = computeKernelMatrix(samples.matrix, samples.sampleCount, schedule[0],

@@ -34,7 +34,8 @@ struct LeaveOneOutData {
 };
 
 // What the cases of a run share, made once before the first case and
-// released when the holder goes.
+// released when the holder goes: the tally and the first entry's kernel
+// matrix.
 class LeaveOneOutSetUp {
 public:
     LeaveOneOutSetUp() = default;
@@ -42,12 +43,15 @@ public:
     LeaveOneOutSetUp(const LeaveOneOutSetUp&) = delete;
     LeaveOneOutSetUp& operator=(const LeaveOneOutSetUp&) = delete;
 
-    // The cases' view of the loaded samples and the schedule, with the first
-    // entry's kernel matrix.  0, or 14 when the matrix cannot be allocated.
+    // The cases' view of the loaded samples and the schedule, a zero-filled
+    // tally record per schedule entry, then the first entry's kernel matrix.
+    // 0, or 14 when either cannot be allocated.
     ErrorCode prepare(const LoadedSamples& samples, const int* schedule, int stepCount);
     const LeaveOneOutData& data() const { return data_; }
+    GeneCountStats* tally() const { return tally_; }
 
 private:
+    GeneCountStats* tally_ = nullptr;
     KernelMatrix firstStepKernel_;
     LeaveOneOutData data_{};
 };

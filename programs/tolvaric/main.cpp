@@ -35,14 +35,12 @@ struct ValidationRun {
     LoadedSamples samples;
     int* schedule = nullptr;
     int stepCount = 0;
-    GeneCountStats* tally = nullptr;
-    LeaveOneOutSetUp cases;
+    LeaveOneOutSetUp cases;  // the tally and what every case reads
 
     ValidationRun() = default;
     ~ValidationRun()
     {
         releaseBuffer(&schedule);
-        releaseBuffer(&tally);
         releaseBuffer(&columnTitle);
     }
     ValidationRun(const ValidationRun&) = delete;
@@ -74,23 +72,20 @@ ErrorCode runValidation(int argc, char** argv, ValidationRun& run)
                                      run.selectionFile, run.statFile);
     if (code != kSuccess)
         return code;
-    run.tally = allocateGeneCountStats(run.stepCount);
-    if (run.tally == nullptr)
-        return kOutOfMemory;
-
     code = run.cases.prepare(samples, run.schedule, run.stepCount);
     if (code != kSuccess)
         return code;
 
     progressBegin(progressStepCount(run.stepCount, samples.sampleCount));
     const LeaveOneOutData& data = run.cases.data();
+    GeneCountStats* tally = run.cases.tally();
     CaseFolderReport caseFolders(samples.sampleNames, run.columnTitle);
     for (int k = 0; k < samples.sampleCount; ++k) {
-        code = runLeaveOneOutCase(data, samples.labels, k, run.tally, caseFolders);
+        code = runLeaveOneOutCase(data, samples.labels, k, tally, caseFolders);
         if (code != kSuccess)
             return code;
     }
-    code = writeCrossValidationStatFile(run.statFile, run.tally, run.stepCount, samples.labels,
+    code = writeCrossValidationStatFile(run.statFile, tally, run.stepCount, samples.labels,
                                         samples.labelCount);
     if (code != kSuccess)
         return code;
