@@ -22,39 +22,39 @@ ErrorCode applyOptionWord(const OptionWord& option, char* parameterWord,
     if (option.selects != kNoSchedule)
         *settings.algorithm = option.selects;
     if (option.parameter == OptionParameter::None)
-        return 0;
+        return kSuccess;
     if (parameterWord == nullptr)
         return option.missing;
 
     switch (option.parameter) {
     case OptionParameter::SelectionFile:
         *settings.selectionFile = parameterWord;
-        return 0;
+        return kSuccess;
     case OptionParameter::Number:
         if (hasNonNumericChar(parameterWord))
             return option.invalid;
         std::sscanf(parameterWord, "%f", settings.parameter);
-        return 0;
+        return kSuccess;
     case OptionParameter::Seed:
         if (hasNonDigit(parameterWord))
             return option.invalid;
         if (parameterWord[0] != '\0')
             *settings.seed = static_cast<uint32_t>(saturatedDecimal(parameterWord, UINT32_MAX));
-        return 0;
+        return kSuccess;
     case OptionParameter::None:
         break;
     }
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode applyOptionAt(const OptionWord* table, std::size_t rows, int argc, char** argv,
                         int place, const OptionSettings& settings)
 {
     if (argc <= place)
-        return 0;
+        return kSuccess;
     const OptionWord* option = findOptionWord(table, rows, argv[place]);
     if (option == nullptr)
-        return 0;
+        return kSuccess;
     return applyOptionWord(*option, argc > place + 1 ? argv[place + 1] : nullptr, settings);
 }
 

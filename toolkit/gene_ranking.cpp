@@ -42,7 +42,7 @@ ErrorCode scoreWithLabels(int n, double** rows, const int* labels, int rowCount,
     }
     std::free(positiveSums);
     std::free(negativeSums);
-    return 0;
+    return kSuccess;
 }
 
 // The first `keep` values of every row into the order of perm (value i
@@ -62,7 +62,7 @@ ErrorCode reorderRows(double** rows, int rowCount, int keep, const int* perm)
         std::memcpy(row, scratch, static_cast<std::size_t>(keep) * sizeof(double));
     }
     std::free(scratch);
-    return 0;
+    return kSuccess;
 }
 
 void scoreByMagnitude(int n, double* weights)
@@ -85,14 +85,14 @@ ErrorCode rankGenesKeeping(int n, int keep, double*** rows, double** extra, int*
 {
     PHASE_SCOPE(kRanking);
     if (n <= 0)
-        return 0;
+        return kSuccess;
     if (keep > n)
         keep = n;
     if (keep < 0)
         keep = 0;
     if (labels != nullptr) {
         const ErrorCode code = scoreWithLabels(n, *rows, labels, rowCount, *weights);
-        if (code != 0)
+        if (code != kSuccess)
             return code;
     } else {
         scoreByMagnitude(n, *weights);

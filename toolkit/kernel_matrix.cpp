@@ -116,7 +116,7 @@ ErrorCode computeKernelMatrix(double** rows, int sampleCount, int geneCount, Ker
     matrix->sampleCount = sampleCount;
     matrix->geneCount = geneCount;
     matrix->values = values;
-    return 0;
+    return kSuccess;
 }
 
 void releaseKernelMatrix(KernelMatrix* matrix)

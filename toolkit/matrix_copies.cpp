@@ -45,7 +45,7 @@ ErrorCode copyFirstGenes(double** rows, int rowCount, int n, double*** out)
         if ((*out)[j] == nullptr)
             return kOutOfMemory;
     }
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode copyVector(double* v, int n, double** out)
@@ -54,7 +54,7 @@ ErrorCode copyVector(double* v, int n, double** out)
     *out = duplicateValues(v, n);
     if (*out == nullptr)
         return kOutOfMemory;
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, double*** trainRows,
@@ -99,7 +99,7 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
         for (int c = 0; c < colCount; ++c)
             (*colNamesCopy)[c] = colNames[c];
     }
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode splitLabels(const int* labels, int count, int k, int** rest, int* left)
@@ -117,7 +117,7 @@ ErrorCode splitLabels(const int* labels, int count, int k, int** rest, int* left
         else
             (*rest)[i++] = labels[j];
     }
-    return 0;
+    return kSuccess;
 }
 
 ErrorCode copyVectorWithout(double* v, int n, int k, double** out)
@@ -132,5 +132,5 @@ ErrorCode copyVectorWithout(double* v, int n, int k, double** out)
     for (int j = 0; j < n; ++j)
         if (j != k)
             (*out)[i++] = v[j];
-    return 0;
+    return kSuccess;
 }

@@ -75,11 +75,11 @@ ErrorCode parsePermutationCommandLine(int argc, char** argv, char** inputFile, c
             return kLostToken;
         char* parameterWord = i + 1 < argc ? argv[i + 1] : nullptr;
         const ErrorCode code = applyOptionWord(*option, parameterWord, settings);
-        if (code != 0)
+        if (code != kSuccess)
             return code;
         i += optionWordCount(*option);
     }
-    return 0;
+    return kSuccess;
 }
 
 void printPermutationUsage()
