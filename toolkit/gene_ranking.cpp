@@ -15,13 +15,12 @@ namespace {
 // single sum.
 ErrorCode scoreWithLabels(int n, double** rows, const int* labels, int rowCount, double* weights)
 {
-    double* positiveSums = allocateZeroed<double>(n);
-    double* negativeSums = allocateZeroed<double>(n);
-    if (positiveSums == nullptr || negativeSums == nullptr) {
-        std::free(positiveSums);
-        std::free(negativeSums);
+    Owned<double> positiveBlock(allocateZeroed<double>(n));
+    Owned<double> negativeBlock(allocateZeroed<double>(n));
+    if (!positiveBlock || !negativeBlock)
         return kOutOfMemory;
-    }
+    double* positiveSums = positiveBlock.get();
+    double* negativeSums = negativeBlock.get();
     int positiveCount = 0;
     int negativeCount = 0;
     for (int j = 0; j < rowCount; ++j) {
@@ -40,8 +39,6 @@ ErrorCode scoreWithLabels(int n, double** rows, const int* labels, int rowCount,
         const double meanNegative = negativeSums[i] / negativeCount;
         weights[i] = (meanPositive - meanNegative) * weights[i];
     }
-    std::free(positiveSums);
-    std::free(negativeSums);
     return kSuccess;
 }
 
@@ -52,16 +49,16 @@ ErrorCode reorderRows(double** rows, int rowCount, int keep, const int* perm)
 {
     // At least one value, so that a keep of 0 is not taken for a failure.
     const std::size_t size = static_cast<std::size_t>(keep > 0 ? keep : 1) * sizeof(double);
-    double* scratch = static_cast<double*>(std::malloc(size));
-    if (scratch == nullptr)
+    Owned<double> scratchBlock(static_cast<double*>(std::malloc(size)));
+    if (!scratchBlock)
         return kOutOfMemory;
+    double* scratch = scratchBlock.get();
     for (int j = 0; j < rowCount; ++j) {
         double* row = rows[j];
         for (int i = 0; i < keep; ++i)
             scratch[i] = row[perm[i]];
         std::memcpy(row, scratch, static_cast<std::size_t>(keep) * sizeof(double));
     }
-    std::free(scratch);
     return kSuccess;
 }
 
@@ -98,14 +95,14 @@ ErrorCode rankGenesKeeping(int n, int keep, double*** rows, double** extra, int*
         scoreByMagnitude(n, *weights);
     }
 
-    int* perm = nullptr;
-    ErrorCode code = sortWithPermutation(nullptr, nullptr, nullptr, *weights, n, &perm);
-    if (code == 0 && extra != nullptr)
-        code = reorderRows(extra, 1, keep, perm);
-    if (code == 0)
-        code = reorderRows(*rows, rowCount, keep, perm);
-    if (code == 0)
-        code = applyPermutation(geneNames, nullptr, nullptr, nullptr, nullptr, n, perm);
-    std::free(perm);
+    int* handedOut = nullptr;
+    ErrorCode code = sortWithPermutation(nullptr, nullptr, nullptr, *weights, n, &handedOut);
+    const Owned<int> perm(handedOut);
+    if (code == kSuccess && extra != nullptr)
+        code = reorderRows(extra, 1, keep, perm.get());
+    if (code == kSuccess)
+        code = reorderRows(*rows, rowCount, keep, perm.get());
+    if (code == kSuccess)
+        code = applyPermutation(geneNames, nullptr, nullptr, nullptr, nullptr, n, perm.get());
     return code;
 }
