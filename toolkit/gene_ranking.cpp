@@ -69,6 +69,43 @@ void scoreByMagnitude(int n, double* weights)
             weights[i] = -weights[i];
 }
 
+// The scores in place of the weights, sorted in descending order, and in
+// *perm the order they were sorted into (score i is the one of gene perm[i]).
+ErrorCode rankScores(int n, double** rows, int* labels, int rowCount, double* weights,
+                     Owned<int>* perm)
+{
+    if (labels != nullptr) {
+        const ErrorCode code = scoreWithLabels(n, rows, labels, rowCount, weights);
+        if (code != kSuccess)
+            return code;
+    } else {
+        scoreByMagnitude(n, weights);
+    }
+    int* handedOut = nullptr;
+    const ErrorCode code = sortWithPermutation(nullptr, nullptr, nullptr, weights, n, &handedOut);
+    perm->reset(handedOut);
+    return code;
+}
+
+// A keep above n counts as n, one below 0 (or an n below 0) as 0.
+int clampKeep(int keep, int n)
+{
+    if (keep > n)
+        keep = n;
+    return keep < 0 ? 0 : keep;
+}
+
+// A new row of the first `keep` values of source in the order of perm.
+double* gatherRow(const double* source, int keep, const int* perm)
+{
+    double* row = allocateZeroed<double>(keep);
+    if (row != nullptr) {
+        for (int i = 0; i < keep; ++i)
+            row[i] = source[perm[i]];
+    }
+    return row;
+}
+
 }  // namespace
 
 ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowCount,
@@ -83,21 +120,9 @@ ErrorCode rankGenesKeeping(int n, int keep, double*** rows, double** extra, int*
     PHASE_SCOPE(kRanking);
     if (n <= 0)
         return kSuccess;
-    if (keep > n)
-        keep = n;
-    if (keep < 0)
-        keep = 0;
-    if (labels != nullptr) {
-        const ErrorCode code = scoreWithLabels(n, *rows, labels, rowCount, *weights);
-        if (code != kSuccess)
-            return code;
-    } else {
-        scoreByMagnitude(n, *weights);
-    }
-
-    int* handedOut = nullptr;
-    ErrorCode code = sortWithPermutation(nullptr, nullptr, nullptr, *weights, n, &handedOut);
-    const Owned<int> perm(handedOut);
+    keep = clampKeep(keep, n);
+    Owned<int> perm;
+    ErrorCode code = rankScores(n, *rows, labels, rowCount, *weights, &perm);
     if (code == kSuccess && extra != nullptr)
         code = reorderRows(extra, 1, keep, perm.get());
     if (code == kSuccess)
@@ -105,4 +130,37 @@ ErrorCode rankGenesKeeping(int n, int keep, double*** rows, double** extra, int*
     if (code == kSuccess)
         code = applyPermutation(geneNames, nullptr, nullptr, nullptr, nullptr, n, perm.get());
     return code;
+}
+
+ErrorCode rankGenesInto(int n, int keep, double** rows, double* extra, int* labels, int rowCount,
+                        char*** geneNames, double** weights, double*** keptRows,
+                        double** keptExtra)
+{
+    PHASE_SCOPE(kRanking);
+    keep = clampKeep(keep, n);
+    Owned<int> perm;
+    if (n > 0) {
+        const ErrorCode code = rankScores(n, rows, labels, rowCount, *weights, &perm);
+        if (code != kSuccess)
+            return code;
+    }
+    // With no genes nothing moves: an empty permutation serves.
+    const int none = 0;
+    const int* order = n > 0 ? perm.get() : &none;
+    if (extra != nullptr) {
+        *keptExtra = gatherRow(extra, keep, order);
+        if (*keptExtra == nullptr)
+            return kOutOfMemory;
+    }
+    *keptRows = allocateZeroed<double*>(rowCount);
+    if (*keptRows == nullptr)
+        return kOutOfMemory;
+    for (int j = 0; j < rowCount; ++j) {
+        (*keptRows)[j] = gatherRow(rows[j], keep, order);
+        if ((*keptRows)[j] == nullptr)
+            return kOutOfMemory;
+    }
+    if (n <= 0)
+        return kSuccess;
+    return applyPermutation(geneNames, nullptr, nullptr, nullptr, nullptr, n, perm.get());
 }

@@ -30,3 +30,16 @@ ErrorCode rankGenes(int n, double*** rows, double** extra, int* labels, int rowC
 // 0 as 0.
 ErrorCode rankGenesKeeping(int n, int keep, double*** rows, double** extra, int* labels,
                            int rowCount, char*** geneNames, double** weights);
+
+// rankGenesKeeping for rows that the caller may not change (a leave-one-out
+// case that still reads the loaded samples): the same scores, sort, names
+// and weights, with the first `keep` values of every row and of the extra
+// row, in ranked order, in new rows of their own: *keptRows gets rowCount
+// rows of keep values, *keptExtra (when extra is not null) the extra row's.
+// The rows and the extra row are only read.  The new rows are the caller's,
+// released with free, also after a 14, which leaves what was made so far
+// handed out (null where nothing was made).  A keep outside 0..n is taken as
+// rankGenesKeeping takes it.
+ErrorCode rankGenesInto(int n, int keep, double** rows, double* extra, int* labels, int rowCount,
+                        char*** geneNames, double** weights, double*** keptRows,
+                        double** keptExtra);

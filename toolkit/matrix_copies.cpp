@@ -57,9 +57,13 @@ ErrorCode copyVector(double* v, int n, double** out)
     return kSuccess;
 }
 
-ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, double*** trainRows,
-                           double** testRow, char** rowNames, char** colNames,
-                           char*** trainRowNames, char*** colNamesCopy)
+namespace {
+
+// Both splits: the rows are copies of the source's (share false), or the
+// source's own rows (share true).
+ErrorCode split(double** rows, int rowCount, int colCount, int k, bool share,
+                double*** trainRows, double** testRow, char** rowNames, char** colNames,
+                char*** trainRowNames, char*** colNamesCopy)
 {
     PHASE_SCOPE(kCopying);
     if (k < 0 || k >= rowCount)
@@ -68,7 +72,7 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
     *trainRows = allocateZeroed<double*>(rowCount - 1);
     if (*trainRows == nullptr)
         return kOutOfMemory;
-    *testRow = allocateZeroed<double>(colCount);
+    *testRow = share ? rows[k] : allocateZeroed<double>(colCount);
     if (*testRow == nullptr)
         return kOutOfMemory;
     if (trainRowNames != nullptr) {
@@ -81,12 +85,13 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
     int i = 0;
     for (int j = 0; j < rowCount; ++j) {
         if (j == k) {
-            copyValues(*testRow, rows[j], colCount);
+            if (!share)
+                copyValues(*testRow, rows[j], colCount);
             continue;
         }
         if (trainRowNames != nullptr)
             (*trainRowNames)[i] = rowNames[j];
-        (*trainRows)[i] = duplicateValues(rows[j], colCount);
+        (*trainRows)[i] = share ? rows[j] : duplicateValues(rows[j], colCount);
         if ((*trainRows)[i] == nullptr)
             return kOutOfMemory;
         ++i;
@@ -100,6 +105,24 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
             (*colNamesCopy)[c] = colNames[c];
     }
     return kSuccess;
+}
+
+}  // namespace
+
+ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, double*** trainRows,
+                           double** testRow, char** rowNames, char** colNames,
+                           char*** trainRowNames, char*** colNamesCopy)
+{
+    return split(rows, rowCount, colCount, k, false, trainRows, testRow, rowNames, colNames,
+                 trainRowNames, colNamesCopy);
+}
+
+ErrorCode splitLeaveOneOutShared(double** rows, int rowCount, int colCount, int k,
+                                 double*** trainRows, double** testRow, char** rowNames,
+                                 char** colNames, char*** trainRowNames, char*** colNamesCopy)
+{
+    return split(rows, rowCount, colCount, k, true, trainRows, testRow, rowNames, colNames,
+                 trainRowNames, colNamesCopy);
 }
 
 ErrorCode splitLabels(const int* labels, int count, int k, int** rest, int* left)

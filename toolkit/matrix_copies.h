@@ -28,6 +28,14 @@ ErrorCode splitLeaveOneOut(double** rows, int rowCount, int colCount, int k, dou
                            double** testRow, char** rowNames, char** colNames,
                            char*** trainRowNames, char*** colNamesCopy);
 
+// splitLeaveOneOut without copying the values: *trainRows gets a new array
+// of the row pointers of all rows but k, in order, and *testRow row k's
+// pointer; the rows stay the source's, so release only the array.  The name
+// arrays are made as splitLeaveOneOut makes them.
+ErrorCode splitLeaveOneOutShared(double** rows, int rowCount, int colCount, int k,
+                                 double*** trainRows, double** testRow, char** rowNames,
+                                 char** colNames, char*** trainRowNames, char*** colNamesCopy);
+
 // rest gets a new array of the count-1 labels other than label k, in order;
 // left gets label k.  An index k outside 0..count-1 gives 26 and makes
 // nothing.

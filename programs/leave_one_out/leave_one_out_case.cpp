@@ -68,6 +68,7 @@ public:
     ~LeaveOneOutCase()
     {
         releaseBuffer(&weights_);
+        releaseSharedRows();
         releaseCaseBuffers(rowCount_, &trainingLabels_, &trainingRows_, &trainingNames_,
                            &geneOrder_);
         releaseBuffer(&heldOutRow_);
@@ -83,6 +84,11 @@ private:
     ErrorCode train(int j, int n, const char* modelPath);
     // Step j; sets *caseOver when its training found no solution.
     ErrorCode runStep(int j, GeneCountStats& entry, bool* caseOver);
+    // The ranking of step j at n genes, which leaves the rows the next step
+    // reads in the case's own rows.
+    ErrorCode rank(int j, int n);
+    // Forgets the loaded rows the case still reads; they are not its own.
+    void releaseSharedRows();
 
     const LeaveOneOutData& data_;
     CaseReport& report_;
@@ -91,8 +97,11 @@ private:
 
     int* trainingLabels_ = nullptr;
     int heldOutLabel_ = 0;
+    // Until the first ranking the loaded rows themselves: that step reads
+    // them in file order, and the ranking gathers what the next one reads.
     double** trainingRows_ = nullptr;
     double* heldOutRow_ = nullptr;
+    bool rowsShared_ = false;
     char** trainingNames_ = nullptr;
     char** geneOrder_ = nullptr;
 
@@ -109,9 +118,10 @@ ErrorCode LeaveOneOutCase::run(const int* labels, int heldOut, GeneCountStats* t
                        &heldOutLabel_);
     if (code != kSuccess)
         return code;
-    code = splitLeaveOneOut(data_.matrix, data_.sampleCount, data_.geneCount, heldOut,
-                            &trainingRows_, &heldOutRow_, data_.sampleNames, data_.geneNames,
-                            &trainingNames_, &geneOrder_);
+    rowsShared_ = true;
+    code = splitLeaveOneOutShared(data_.matrix, data_.sampleCount, data_.geneCount, heldOut,
+                                  &trainingRows_, &heldOutRow_, data_.sampleNames,
+                                  data_.geneNames, &trainingNames_, &geneOrder_);
     if (code != kSuccess)
         return code;
 
@@ -134,6 +144,34 @@ ErrorCode LeaveOneOutCase::train(int j, int n, const char* modelPath)
         return trainLinearModelWithMatrix(trainingRows_, trainingLabels_, rowCount_, n, modelPath,
                                           &weights_, data_.firstStepKernel, heldOut_);
     return trainLinearModel(trainingRows_, trainingLabels_, rowCount_, n, modelPath, &weights_);
+}
+
+void LeaveOneOutCase::releaseSharedRows()
+{
+    if (!rowsShared_)
+        return;
+    releaseBuffer(&trainingRows_);
+    heldOutRow_ = nullptr;
+    rowsShared_ = false;
+}
+
+// The next step reads only its own first genes: only those are moved, into
+// the case's own rows while it still reads the loaded ones.
+ErrorCode LeaveOneOutCase::rank(int j, int n)
+{
+    const int keep = j + 1 < data_.stepCount ? data_.schedule[j + 1] : 0;
+    if (!rowsShared_ || keep == 0)
+        return rankGenesKeeping(n, keep, &trainingRows_, &heldOutRow_, trainingLabels_,
+                                rowCount_, &geneOrder_, &weights_);
+    double** keptRows = nullptr;
+    double* keptHeldOut = nullptr;
+    const ErrorCode code = rankGenesInto(n, keep, trainingRows_, heldOutRow_, trainingLabels_,
+                                         rowCount_, &geneOrder_, &weights_, &keptRows,
+                                         &keptHeldOut);
+    releaseSharedRows();
+    trainingRows_ = keptRows;
+    heldOutRow_ = keptHeldOut;
+    return code;
 }
 
 ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
@@ -168,10 +206,7 @@ ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
     code = report_.stepScored(n, score, weights_, geneOrder_);
     if (code != kSuccess)
         return code;
-    // The next step reads only its own first genes.
-    const int keep = j + 1 < data_.stepCount ? data_.schedule[j + 1] : 0;
-    code = rankGenesKeeping(n, keep, &trainingRows_, &heldOutRow_, trainingLabels_, rowCount_,
-                            &geneOrder_, &weights_);
+    code = rank(j, n);
     if (code != kSuccess)
         return code;
     code = report_.stepRanked(n, weights_, geneOrder_);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -121,7 +122,7 @@ TEST(RankGenes, ZeroGenesMovesNothing)
     EXPECT_EQ((std::vector<double>{1, 2}), r.values[0]);
 }
 
-// rankGenesKeeping against rankGenes on the same input: the same scores and
+// rankGenesKeeping and rankGenesInto against rankGenes on the same input: the same scores and
 // names, the same first `keep` columns of every row and of the extra row,
 // and the columns from n on untouched.  Ties come from repeated columns, a
 // zero weight and genes without any class difference.
@@ -191,6 +192,30 @@ TEST(RankGenesKeeping, ReordersOnlyTheColumnsKeptAndOtherwiseRanksAsRankGenes)
             for (int j = 0; j < rowCount; ++j)
                 EXPECT_EQ(values[j], kept.values[j]) << label << ": nothing is to move";
         }
+        // The same ranking into rows of their own, the sources only read.
+        Ranked into(values, weights);
+        double** intoRows = nullptr;
+        double* intoExtra = nullptr;
+        ASSERT_EQ(0, rankGenesInto(c.n, c.keep, into.rows, c.withExtra ? extra.data() : nullptr,
+                                   labelArray, rowCount, &into.names, &into.weights, &intoRows,
+                                   &intoExtra))
+            << label;
+        EXPECT_EQ(0, std::memcmp(whole.weightValues.data(), into.weightValues.data(),
+                                 weights.size() * sizeof(double)))
+            << label;
+        EXPECT_EQ(whole.nameOrder(), into.nameOrder()) << label;
+        EXPECT_EQ(values, into.values) << label << ": the sources are only read";
+        ASSERT_NE(intoRows, nullptr) << label;
+        for (int j = 0; j < rowCount; ++j) {
+            for (int d = 0; d < keep; ++d)
+                EXPECT_EQ(whole.values[j][d], intoRows[j][d]) << label << " row " << j;
+            std::free(intoRows[j]);
+        }
+        std::free(intoRows);
+        EXPECT_EQ(intoExtra != nullptr, c.withExtra) << label;
+        for (int d = 0; d < keep && c.withExtra; ++d)
+            EXPECT_EQ(wholeExtra[d], intoExtra[d]) << label << " extra";
+        std::free(intoExtra);
     }
 }
 
