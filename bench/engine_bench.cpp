@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cache.h"
+#include "bench_examples.h"
 #include "kernel.h"
 #include "standard_svm.h"
 
@@ -34,28 +35,8 @@ long residentKilobytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-struct Examples {
-    std::vector<double> values;
-    std::vector<double*> rows;
-    std::vector<double> labels;
-};
 
-Examples makeExamples(int count, int dim, unsigned seed)
-{
-    Examples e;
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    e.values.resize(static_cast<size_t>(count) * static_cast<size_t>(dim));
-    for (double& v : e.values)
-        v = normal(random);
-    for (int i = 0; i < count; ++i) {
-        e.rows.push_back(e.values.data() + static_cast<size_t>(i) * static_cast<size_t>(dim));
-        e.labels.push_back(i % 2 == 0 ? 1.0 : -1.0);
-    }
-    return e;
-}
-
-void holdExamples(StandardSVM& svm, Examples& e, int count, int dim)
+void holdExamples(StandardSVM& svm, bench::Examples& e, int count, int dim)
 {
     svm.dense_rows = e.rows.data();
     svm.input_dim = dim;
@@ -79,7 +60,7 @@ double best(int repeats, F f)
 
 void benchLinearRow(int count, int dim)
 {
-    Examples e = makeExamples(count, dim, 1);
+    bench::Examples e = bench::makeExamples(count, dim, 1, bench::LabelOrder::Alternating);
     StandardSVM svm;
     holdExamples(svm, e, count, dim);
     DotKernel kernel(&svm);
@@ -111,7 +92,7 @@ void benchLinearRow(int count, int dim)
 
 void benchCache(int count, int dim)
 {
-    Examples e = makeExamples(count, dim, 2);
+    bench::Examples e = bench::makeExamples(count, dim, 2, bench::LabelOrder::Alternating);
     StandardSVM svm;
     holdExamples(svm, e, count, dim);
     DotKernel kernel(&svm);
@@ -139,7 +120,7 @@ void benchCache(int count, int dim)
 
 void benchTraining(int count, int dim)
 {
-    Examples e = makeExamples(count, dim, 3);
+    bench::Examples e = bench::makeExamples(count, dim, 3, bench::LabelOrder::Alternating);
     // Labels with a signal in the first genes, so that training converges
     // as on expression data.
     for (int i = 0; i < count; ++i)

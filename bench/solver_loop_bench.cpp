@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_examples.h"
 #include "kernel.h"
 #include "pair_choice.h"
 #include "standard_svm.h"
@@ -25,30 +26,6 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Examples {
-    std::vector<double> values;
-    std::vector<double*> rows;
-    std::vector<double> labels;
-};
-
-// Expression-like values with no signal and labels shuffled, as in a
-// permutation: the hard case, with many pair steps.
-Examples makeExamples(int count, int dim, unsigned seed)
-{
-    Examples e;
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    e.values.resize(static_cast<size_t>(count) * static_cast<size_t>(dim));
-    for (double& v : e.values)
-        v = normal(random);
-    for (int i = 0; i < count; ++i) {
-        e.rows.push_back(e.values.data() + static_cast<size_t>(i) * static_cast<size_t>(dim));
-        e.labels.push_back(i < count / 2 ? 1.0 : -1.0);
-    }
-    std::shuffle(e.labels.begin(), e.labels.end(), std::mt19937(seed + 1));
-    return e;
 }
 
 bool sameChoice(const PairChoice& a, const PairChoice& b)
@@ -108,7 +85,7 @@ void benchLoop(StandardSVM& svm, const char* what)
 
 void benchTraining(int count, int dim, unsigned seed)
 {
-    Examples e = makeExamples(count, dim, seed);
+    bench::Examples e = bench::makeExamples(count, dim, seed, bench::LabelOrder::ShuffledHalves);
     double best = 1e300;
     int steps = 0;
     for (int round = 0; round < 5; ++round) {
