@@ -6,9 +6,9 @@
 #include "gene_ranking.h"
 #include "held_out_scoring.h"
 #include "matrix_copies.h"
-#include "zeroed_array.h"
 #include "progress_bar.h"
 #include "training_call.h"
+#include "zeroed_array.h"
 
 LeaveOneOutSetUp::~LeaveOneOutSetUp()
 {
@@ -140,6 +140,11 @@ ErrorCode LeaveOneOutCase::run(const int* labels, int heldOut, GeneCountStats* t
 // order, whose kernel values the run has computed once.
 ErrorCode LeaveOneOutCase::train(int j, int n, const char* modelPath)
 {
+    // A selection file may hold a negative count, of which no copy of the
+    // step's genes could be made: such a step has always ended the run with
+    // 14, and still does.
+    if (n < 0)
+        return kOutOfMemory;
     if (j == 0 && data_.firstStepKernel != nullptr)
         return trainLinearModelWithMatrix(trainingRows_, trainingLabels_, rowCount_, n, modelPath,
                                           &weights_, data_.firstStepKernel, heldOut_);

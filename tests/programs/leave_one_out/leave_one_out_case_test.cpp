@@ -120,6 +120,23 @@ TEST(LeaveOneOutCase, UnsolvableStepsAndFailedReportsEndTheCase)
     }
 }
 
+// A negative count from a selection file ends the run with 14 at its step,
+// as the copy of that many genes always did.
+TEST(LeaveOneOutCase, ANegativeCountEndsTheRunAtItsStep)
+{
+    ScratchDir dir(true);
+    SmallSet set;
+    set.schedule[1] = -2;
+    const int labels[5] = {1, 1, 1, -1, -1};
+    GeneCountStats tally[2] = {};
+    RecordingReport report;
+    EXPECT_EQ(runLeaveOneOutCase(set.data(), labels, 0, tally, report), kOutOfMemory);
+    EXPECT_EQ(report.calls, (std::vector<std::string>{"begins 0", "model 4", "scored 4 g0",
+                                                      "ranked 4 g2", "model -2", "ends"}));
+    EXPECT_EQ(tally[0].votes, 1);
+    EXPECT_EQ(tally[1].votes, 0);
+}
+
 // The first training of a case reads its kernel values from the run's
 // matrix; every case then goes exactly as it goes without it.
 TEST(LeaveOneOutCase, TheRunsKernelMatrixChangesNothingACaseFinds)
