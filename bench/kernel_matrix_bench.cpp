@@ -12,10 +12,9 @@
 // shuffles the labels as a permutation run does; --cases limits the cases;
 // --genes trains on the first N genes (a selection file's largest count).
 
-#include "expression_file.h"
-#include "integer_list.h"
 #include "kernel.h"
 #include "kernel_matrix.h"
+#include "labelled_samples.h"
 #include "standard_svm.h"
 #include "training_call.h"
 
@@ -111,18 +110,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    double** rows = nullptr;
-    char** sampleNames = nullptr;
-    char** geneNames = nullptr;
-    int samples = 0;
-    int genes = 0;
-    int* labels = nullptr;
-    int labelCount = 0;
-    if (readExpressionFile(files[0].c_str(), &rows, &sampleNames, &geneNames, &samples, &genes) != 0
-        || readIntegerList(files[1].c_str(), &labels, &labelCount) != 0 || labelCount != samples) {
+    LoadedSamples loaded;
+    if (readLabelledSamples(files[0].c_str(), files[1].c_str(), &loaded) != 0) {
         std::fprintf(stderr, "cannot read %s and %s\n", files[0].c_str(), files[1].c_str());
         return 1;
     }
+    double** rows = loaded.matrix;
+    const int samples = loaded.sampleCount;
+    const int genes = loaded.geneCount;
+    const int* labels = loaded.labels;
     const int n = geneLimit > 0 && geneLimit < genes ? geneLimit : genes;
     std::vector<int> allLabels(labels, labels + samples);
     if (shuffled)
@@ -197,7 +193,6 @@ int main(int argc, char** argv)
                 cases, solved, summedSeconds, servedSeconds, matrixSeconds,
                 summedSeconds / (servedSeconds + matrixSeconds), identical, cases);
     releaseKernelMatrix(&matrix);
-    releaseExpressionData(genes, samples, &rows, &sampleNames, &geneNames, &labels);
     bench::removeFolder(folder, false);
     return identical == cases && sameValues ? 0 : 1;
 }
