@@ -19,6 +19,8 @@ bool fileExists(const char* path);
 // Follows the symbolic links that `path` names, one after the other, to the
 // path that opening it for writing opens or creates: a link's relative
 // target is read from the link's own folder, as the system reads it.  A path
-// that is no link, or does not exist, stays as it is.  False when a link
-// cannot be read or the chain is longer than the system itself follows.
+// that is no link, or does not exist, stays as it is.  False when a path on
+// the way cannot be looked at (for another reason than that it does not
+// exist), a link cannot be read, or the chain is longer than the system
+// itself follows.
 bool followDanglingLinks(std::string* path);
