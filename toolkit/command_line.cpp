@@ -38,8 +38,14 @@ ErrorCode applyOptionWord(const OptionWord& option, char* parameterWord,
     case OptionParameter::Seed:
         if (hasNonDigit(parameterWord))
             return option.invalid;
-        if (parameterWord[0] != '\0')
-            *settings.seed = static_cast<uint32_t>(saturatedDecimal(parameterWord, UINT32_MAX));
+        if (parameterWord[0] != '\0') {
+            // Saturating one past the largest seed tells a seed that does
+            // not fit from the largest one, which it would otherwise run as.
+            const uint64_t value = saturatedDecimal(parameterWord, uint64_t{UINT32_MAX} + 1);
+            if (value > UINT32_MAX)
+                return option.invalid;
+            *settings.seed = static_cast<uint32_t>(value);
+        }
         return kSuccess;
     case OptionParameter::None:
         break;

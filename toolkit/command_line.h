@@ -18,7 +18,7 @@ enum class OptionParameter {
     None,           // nothing; the next word is left alone
     SelectionFile,  // a path, taken as it stands
     Number,         // the schedule parameter: number characters only, read with "%f"
-    Seed,           // all digits, an unsigned 32-bit value; an empty word keeps the seed
+    Seed,           // all digits, at most 4294967295 (else invalid); an empty word keeps the seed
 };
 
 // Marks a word that chooses no schedule.
@@ -87,7 +87,8 @@ inline int optionWordCount(const OptionWord& option)
 int hasNonDigit(const char* text);
 
 // The value of an all-digit word, saturated at `limit` so that an overlong
-// count or seed cannot wrap around; the empty word gives 0.
+// count or seed cannot wrap around; the empty word gives 0.  A limit one
+// past the largest value accepted tells a word beyond it from that value.
 uint64_t saturatedDecimal(const char* digits, uint64_t limit);
 
 // One line of a usage text.  A plain line is printed padded with blanks to

@@ -25,8 +25,9 @@ ErrorCode checkTrainerFiles(const char* inputFile, const char* indexFile, Select
 
 // Tolvaric: its inputs against "Progress.txt" and the statistics file, and
 // the statistics file against "Progress.txt".  The case folders are created
-// afresh by the run (one that exists ends it with 25), so nothing already in
-// them can be lost.
+// afresh by the run (one that exists ends it with 25), so no input in them
+// can be lost; a statistics file written into one is refused by
+// checkStatFileOutsideCaseFolders, which knows their names.
 ErrorCode checkCrossValidationFiles(const char* inputFile, const char* indexFile, SelectionAlgorithm algorithm,
                                     const char* selectionFile, const char* statFile);
 

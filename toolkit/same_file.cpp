@@ -22,8 +22,8 @@ struct FutureEntry {
     std::string name;
 };
 
-// Follows a symbolic link that points nowhere to the path it names,
-// relative to the link's own folder as the system reads it.
+}  // namespace
+
 bool followDanglingLinks(std::string* path)
 {
     // As many links as the system itself follows before it gives up.
@@ -49,6 +49,8 @@ bool followDanglingLinks(std::string* path)
     }
     return false;
 }
+
+namespace {
 
 bool futureEntry(const char* path, FutureEntry* entry)
 {

@@ -11,6 +11,7 @@
 #include "labelled_samples.h"
 #include "leave_one_out_case.h"
 #include "output_file.h"
+#include "output_probe.h"
 #include "permutation_command_line.h"
 #include "permutation_run.h"
 #include "permutation_stat_file.h"
@@ -71,11 +72,10 @@ ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
                                  run.statFile);
     if (code != kSuccess)
         return code;
-    run.statOutput = createOutputFile(run.statFile);
-    if (run.statOutput <= 0)
-        return kOutputFileNotOpened;
-    std::srand(run.seed);
-    code = writeSeedLine(run.statOutput, run.seed);
+    // The statistics file is only tried here: a run that fails in its
+    // set-up leaves an earlier run's statistics as they were, and no file
+    // of its own.
+    code = probeOutputFile(run.statFile);
     if (code != kSuccess)
         return code;
     code = buildSchedule(samples.geneCount, run.algorithm, run.selectionFile, run.parameter,
@@ -83,6 +83,13 @@ ErrorCode runPermutationTest(int argc, char** argv, PermutationRun& run)
     if (code != kSuccess)
         return code;
     code = run.cases.prepare(samples, run.schedule, run.stepCount);
+    if (code != kSuccess)
+        return code;
+    run.statOutput = createOutputFile(run.statFile);
+    if (run.statOutput <= 0)
+        return kOutputFileNotOpened;
+    std::srand(run.seed);
+    code = writeSeedLine(run.statOutput, run.seed);
     if (code != kSuccess)
         return code;
 

@@ -66,7 +66,11 @@ ErrorCode parsePermutationCommandLine(int argc, char** argv, char** inputFile, c
     *statFile = argv[3];
     if (hasNonDigit(argv[4]))
         return kInvalidBaseParameter;
-    *permutationCount = static_cast<int>(saturatedDecimal(argv[4], INT_MAX));
+    // A count beyond the largest int is refused rather than run as that one.
+    const uint64_t permutations = saturatedDecimal(argv[4], uint64_t{INT_MAX} + 1);
+    if (permutations > INT_MAX)
+        return kInvalidBaseParameter;
+    *permutationCount = static_cast<int>(permutations);
 
     const OptionSettings settings = {algorithm, selectionFile, parameter, seed};
     for (int i = 5; i < argc;) {

@@ -15,8 +15,9 @@
 // value unless an option sets them; "-user" and "-divbyn" choose their
 // schedule as soon as the word is read, before their parameter is tested.
 // Returns 0, or the code of the first
-// failure: 13 (missing or invalid base argument), 29 ("-seed" without an
-// all-digit value), 5 ("-user" or "-divbyn" without its parameter), 6 (a
+// failure: 13 (missing or invalid base argument, a NbPerms above
+// 2147483647 included), 29 ("-seed" without an all-digit value, or with one
+// above 4294967295), 5 ("-user" or "-divbyn" without its parameter), 6 (a
 // "-divbyn" parameter that is not numeric), 33 ("-ratio") or 12 (a word that
 // is no option).  Prints nothing.
 ErrorCode parsePermutationCommandLine(int argc, char** argv, char** inputFile, char** indexFile,

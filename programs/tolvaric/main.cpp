@@ -4,6 +4,7 @@
 // after the last case the statistics file gets one row of error rates per
 // gene count of the schedule.
 
+#include "case_folder.h"
 #include "case_folder_report.h"
 #include "cross_validation_command_line.h"
 #include "cross_validation_stat_file.h"
@@ -12,6 +13,7 @@
 #include "gene_table.h"
 #include "labelled_samples.h"
 #include "leave_one_out_case.h"
+#include "output_probe.h"
 #include "program_run.h"
 #include "progress_bar.h"
 #include "replaced_files.h"
@@ -72,7 +74,16 @@ ErrorCode runValidation(int argc, char** argv, ValidationRun& run)
                                      run.selectionFile, run.statFile);
     if (code != kSuccess)
         return code;
+    code = checkStatFileOutsideCaseFolders(run.statFile, samples.sampleNames,
+                                           samples.sampleCount);
+    if (code != kSuccess)
+        return code;
     code = run.cases.prepare(samples, run.schedule, run.stepCount);
+    if (code != kSuccess)
+        return code;
+    // The statistics are written after the last case: a path that cannot
+    // take them ends the run now, not after every case has run.
+    code = probeOutputFile(run.statFile);
     if (code != kSuccess)
         return code;
 

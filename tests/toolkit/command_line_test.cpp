@@ -82,7 +82,12 @@ TEST(OptionWords, AppliesTheRowOfTheMatchedWord)
         {&seed, "12x", 29, Fixed, -1.0f, false, 77},
         {&seed, "", 0, Fixed, -1.0f, false, 77},
         {&seed, "0042", 0, Fixed, -1.0f, false, 42},
-        {&seed, "99999999999", 0, Fixed, -1.0f, false, UINT32_MAX},
+        // The largest seed is taken; one beyond it would run as that one.
+        {&seed, "4294967295", 0, Fixed, -1.0f, false, UINT32_MAX},
+        {&seed, "0004294967295", 0, Fixed, -1.0f, false, UINT32_MAX},
+        {&seed, "4294967296", 29, Fixed, -1.0f, false, 77},
+        {&seed, "99999999999", 29, Fixed, -1.0f, false, 77},
+        {&seed, "99999999999999999999999999", 29, Fixed, -1.0f, false, 77},
         {&fixed, "anything", 0, Fixed, -1.0f, false, 77},
     };
     for (const Case& c : cases) {

@@ -72,6 +72,9 @@ TEST(PermutationCommandLine, RefusesBadBaseArgumentsWith13)
         {"in.txt", "in.idx", "out.stat", "-5"},
         {"in.txt", "in.idx", "out.stat", "+5"},
         {"in.txt", "in.idx", "out.stat", " 5"},
+        // Beyond the largest count: refused, not run as that count.
+        {"in.txt", "in.idx", "out.stat", "2147483648"},
+        {"in.txt", "in.idx", "out.stat", "99999999999999999999999"},
     };
     for (const auto& args : cases) {
         auto parsed = parse(args);
@@ -85,8 +88,8 @@ TEST(PermutationCommandLine, ReadsThePermutationCount)
         std::string word;
         int expected;
     } cases[] = {
-        {"0", 0}, {"", 0}, {"007", 7}, {"2147483647", 2147483647}, {"2147483648", 2147483647},
-        {"99999999999999999999999", 2147483647},
+        {"0", 0}, {"", 0}, {"007", 7}, {"2147483647", 2147483647},
+        {"0002147483647", 2147483647},
     };
     for (const auto& c : cases) {
         auto parsed = parse(base({}, c.word));
@@ -111,7 +114,13 @@ TEST(PermutationCommandLine, AppliesTheOptionTable)
         {{"-seed", ""}, 0, 1234, Fixed, nullptr, 0.0f},
         {{"-seed", "0"}, 0, 0, Fixed, nullptr, 0.0f},
         {{"-seed", "4294967295"}, 0, 4294967295u, Fixed, nullptr, 0.0f},
-        {{"-seed", "4294967296"}, 0, 4294967295u, Fixed, nullptr, 0.0f},
+        {{"-seed", "004294967295"}, 0, 4294967295u, Fixed, nullptr, 0.0f},
+        // Beyond 32 bits: refused, not run as the largest seed.
+        {{"-seed", "4294967296"}, 29, 1234, Fixed, nullptr, 0.0f},
+        {{"-seed", "99999999999999999999"}, 29, 1234, Fixed, nullptr, 0.0f},
+        {{"-seed", "7", "-seed", "4294967296"}, 29, 7, Fixed, nullptr, 0.0f},
+        {{"-seed", "+5"}, 29, 1234, Fixed, nullptr, 0.0f},
+        {{"-seed", "-5"}, 29, 1234, Fixed, nullptr, 0.0f},
         {{"-seed"}, 29, 1234, Fixed, nullptr, 0.0f},
         {{"-seed", "12x"}, 29, 1234, Fixed, nullptr, 0.0f},
         {{"-seed", "-fixed"}, 29, 1234, Fixed, nullptr, 0.0f},

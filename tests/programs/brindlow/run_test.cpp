@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -270,11 +271,11 @@ TEST(BrindlowRun, StopsWithTheCodeOfAFailedStage)
         // Before the generator is seeded and before the bar begins.
         {{"in.txt", "in.idx", "none/out.stat", "1"}, 19, "\n    Error! Cannot open output file.\n",
          nullptr},
-        // After the seed line.
+        // After the file was tried, before it is created.
         {{"in.txt", "in.idx", "out.stat", "1", "-seed", "5", "-user", "big.txt"}, 31,
-         "\n    Error! The proposed gene selection exceeds the available genes.\n", "Seed : 5\n"},
+         "\n    Error! The proposed gene selection exceeds the available genes.\n", nullptr},
         {{"in.txt", "in.idx", "out.stat", "1", "-seed", "5", "-user", "none.txt"}, 18,
-         "\n    Error! Cannot open input file.\n", "Seed : 5\n"},
+         "\n    Error! Cannot open input file.\n", nullptr},
     };
     for (const auto& c : cases) {
         unlink(dir.file("out.stat").c_str());
@@ -286,6 +287,46 @@ TEST(BrindlowRun, StopsWithTheCodeOfAFailedStage)
         else
             EXPECT_EQ(readFile(dir.file("out.stat")), c.stats);
         EXPECT_FALSE(fileExists(dir.file("Progress.txt")));
+    }
+}
+
+// A run that fails before its first permutation leaves the statistics file
+// of an earlier run as it was, and none of its own; one that cannot create
+// it fails as before, at the same point.
+TEST(BrindlowRun, LeavesTheStatisticsFileAloneUntilTheFirstPermutation)
+{
+    ScratchDir dir;
+    writeInputs(dir, kMixedLabels);
+    writeFile(dir.file("big.sel"), "31\n5\n");
+    const std::string opened = "\n    Error! Cannot open input file.\n";
+    const std::string exceeds =
+        "\n    Error! The proposed gene selection exceeds the available genes.\n";
+    const std::string notCreated = "\n    Error! Cannot open output file.\n";
+    const struct {
+        const char* statFile;
+        std::vector<std::string> options;
+        int status;
+        const std::string& message;
+    } cases[] = {
+        {"perms.txt", {"-user", "missing.sel"}, 18, opened},
+        {"perms.txt", {"-user", "big.sel"}, 31, exceeds},
+        {"new.txt", {"-user", "missing.sel"}, 18, opened},
+        {"new.txt", {"-user", "big.sel"}, 31, exceeds},
+        // Found where the file was created before: ahead of the schedule.
+        {"none/new.txt", {"-user", "missing.sel"}, 19, notCreated},
+        {"sub", {"-user", "missing.sel"}, 19, notCreated},
+    };
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+    for (const auto& c : cases) {
+        writeFile(dir.file("perms.txt"), "precious\n");
+        const std::vector<std::string> before = testing_support::snapshotFolder(dir.path());
+        std::vector<std::string> args{"in.txt", "in.idx", c.statFile, "10", "-seed", "1"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto run = brindlow(dir, args);
+        const std::string label = ::testing::PrintToString(args);
+        EXPECT_EQ(run.status, c.status) << label;
+        EXPECT_EQ(run.output, c.message) << label;
+        EXPECT_EQ(testing_support::snapshotFolder(dir.path()), before) << label;
     }
 }
 

@@ -27,6 +27,8 @@ TEST(BrindlowUsage, PrintsThirtyFiveLinesAfterMessage13)
         {"in.txt", "in.idx", "out.stat", "12a"},
         {"in.txt", "in.idx", "out.stat", "-5"},
         {"in.txt", "in.idx", "out.stat", "+5"},
+        {"in.txt", "in.idx", "out.stat", "2147483648"},
+        {"in.txt", "in.idx", "out.stat", "99999999999999999999"},
     };
     for (const auto& args : cases) {
         auto run = runProgram(BRINDLOW_BIN, args, dir.path());
@@ -48,6 +50,10 @@ TEST(BrindlowUsage, OptionFailuresEndTheRunWithTheirMessage)
     } cases[] = {
         {{"-seed"}, 29, "\n    Error!  Random Number Generator Seed : Invalid or Missing parameter.\n"},
         {{"-seed", "12x"}, 29,
+         "\n    Error!  Random Number Generator Seed : Invalid or Missing parameter.\n"},
+        {{"-seed", "4294967296"}, 29,
+         "\n    Error!  Random Number Generator Seed : Invalid or Missing parameter.\n"},
+        {{"-seed", "99999999999999999999"}, 29,
          "\n    Error!  Random Number Generator Seed : Invalid or Missing parameter.\n"},
         {{"-fixed", "-ratio", "0.5"}, 33,
          "\n    Error! The proposed learning algorithm is not allowed  in this context.\n"},

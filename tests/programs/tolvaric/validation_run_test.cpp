@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -319,20 +321,25 @@ TEST_F(TolvaricRun, CaseFolderNamesThatCannotBeMadeEndTheRun)
 TEST_F(TolvaricRun, StatisticsFileThatCannotBeWritten)
 {
     writeSmallFixture();
-    // Not created: every case has run and stays complete.
-    auto result = run({"expr.txt", "index.txt", "missing/stats.txt", "-user", "selection.txt"});
-    EXPECT_EQ(result.status, 19);
-    EXPECT_NE(result.output.find("\n    Error! Cannot open output file.\n"), std::string::npos);
-    EXPECT_EQ(readFile(dir.file("LeaveOut_N2/errors.note")),
-              "#Genes\t#Err\tFP\tFN\tSVM Value\n"
-              "2\t1\t1\t0\t0.384615\n"
-              "1\t1\t1\t0\t0.500000\n");
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("missing/stats.txt", dir.file("astray").c_str()), 0);
+    // Found before the first case: no case folder, no progress, no file
+    // left behind, and what is there stays as it was.
+    for (const char* statFile : {"missing/stats.txt", "sub", ".", "sub/", "fifo", "astray"}) {
+        const std::vector<std::string> before = testing_support::snapshotFolder(dir.path());
+        const auto result = run({"expr.txt", "index.txt", statFile, "-user", "selection.txt"});
+        EXPECT_EQ(result.status, 19) << statFile;
+        EXPECT_EQ(result.output, "\n    Error! Cannot open output file.\n") << statFile;
+        EXPECT_EQ(testing_support::snapshotFolder(dir.path()), before) << statFile;
+    }
 
     // Created but not writable: the lost table is an error, not a success.
     ScratchDir second;
     writeFile(second.file("expr.txt"), kSmallExpression);
     writeFile(second.file("index.txt"), kSmallIndex);
-    result = runProgram(TOLVARIC_BIN, {"expr.txt", "index.txt", "/dev/full"}, second.path());
+    const auto result =
+        runProgram(TOLVARIC_BIN, {"expr.txt", "index.txt", "/dev/full"}, second.path());
     EXPECT_EQ(result.status, 16);
     EXPECT_NE(result.output.find("\n    Error! Cannot write into a file.\n"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -73,6 +74,54 @@ TEST(TolvaricWorkingFolder, RefusesAStatisticsFileOrInputThatTheRunReplaces)
         EXPECT_EQ(result.output, kReplacesNamedFileMessage) << c.what;
         EXPECT_EQ(snapshotFolder(dir.path()), before) << c.what;
     }
+}
+
+// The statistics are written after the last case: into a case folder that
+// the run creates they would replace a case's log or gene table, or fail on
+// the folder itself.  Folders are compared as files are, whether or not
+// they exist yet; a blank of a sample name is an underscore in its folder's.
+TEST(TolvaricWorkingFolder, RefusesAStatisticsFileInACaseFolder)
+{
+    const struct {
+        const char* what;
+        const char* statFile;
+    } cases[] = {
+        {"a case's log", "LeaveOut_P_1/errors.note"},
+        {"a gene table, through ./", "./LeaveOut_N2/3g.genes"},
+        {"a gene table, through sub/..", "sub/../LeaveOut_N1/3g.sort"},
+        {"a case folder itself", "LeaveOut_P2"},
+        {"a case folder itself, with a slash", "LeaveOut_P2/"},
+        {"a link that points into a case folder", "into.lnk"},
+        {"a file in a link to a case folder", "folder.lnk/stats.txt"},
+        {"a case folder left by an earlier run", "LeaveOut_N1/stats.txt"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        writeFile(dir.file("data.txt"),
+                  "Genes\tP 1\tP2\tN1\tN2\n"
+                  "g1\t2\t1.5\t-1\t-2\n"
+                  "g2\t1\t0.5\t-0.5\t-1\n"
+                  "g3\t0.1\t-0.2\t0.3\t0\n");
+        writeFile(dir.file("labels.idx"), "1\n1\n-1\n-1\n");
+        ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+        ASSERT_EQ(symlink("LeaveOut_N1/errors.note", dir.file("into.lnk").c_str()), 0);
+        ASSERT_EQ(symlink("LeaveOut_N2", dir.file("folder.lnk").c_str()), 0);
+        if (std::string(c.statFile) == "LeaveOut_N1/stats.txt") {
+            ASSERT_EQ(mkdir(dir.file("LeaveOut_N1").c_str(), 0700), 0);
+        }
+        const std::vector<std::string> before = snapshotFolder(dir.path());
+        const auto result = runProgram(TOLVARIC_BIN, {"data.txt", "labels.idx", c.statFile},
+                                       dir.path());
+        EXPECT_EQ(result.status, 41) << c.what;
+        EXPECT_EQ(result.output, kReplacesNamedFileMessage) << c.what;
+        EXPECT_EQ(snapshotFolder(dir.path()), before) << c.what;
+    }
+    // A name beside the case folders is no clash.
+    ScratchDir dir;
+    writeFourSampleSet(dir);
+    EXPECT_EQ(runProgram(TOLVARIC_BIN, {"data.txt", "labels.idx", "LeaveOut_P1.txt"}, dir.path())
+                  .status,
+              0);
 }
 
 }  // namespace
