@@ -2,8 +2,9 @@
 
 #include "binary_io.h"
 #include "fatal_exit.h"
+#include "regular_file.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -12,11 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <ios>
-#include <memory>
-#include <sstream>
 #include <streambuf>
 #include <string>
-#include <utility>
+#include <vector>
 
 static_assert(offsetof(SparseEntry, index) == 0 && offsetof(SparseEntry, value) == 4,
               "binary sparse rows move as the in-memory entry image");
@@ -199,44 +198,91 @@ private:
     std::string token_;
 };
 
-// An open example-matrix file.  A stream whose size cannot be found (a pipe,
-// or a special file that reports none) is read into memory first, so that
-// its size is known all the same.
+// The bytes of an open file descriptor.  A block at least as large as the
+// buffer goes straight from the file into its destination (a binary row
+// into the row's own memory); smaller reads go through the buffer.  A read
+// error ends the bytes, as the end of the file does.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        buffer_.resize(kBufferBytes);
+        char* begin = buffer_.data();
+        const std::size_t got = readSome(begin, buffer_.size());
+        if (got == 0)
+            return traits_type::eof();
+        setg(begin, begin, begin + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    std::streamsize xsgetn(char* target, std::streamsize count) override
+    {
+        std::streamsize done = 0;
+        while (done < count) {
+            const std::streamsize buffered = egptr() - gptr();
+            if (buffered > 0) {
+                const std::streamsize take = buffered < count - done ? buffered : count - done;
+                std::memcpy(target + done, gptr(), static_cast<std::size_t>(take));
+                gbump(static_cast<int>(take));
+                done += take;
+                continue;
+            }
+            const std::size_t wanted = static_cast<std::size_t>(count - done);
+            if (wanted < kBufferBytes) {
+                if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+                    break;
+                continue;
+            }
+            const std::size_t got = readSome(target + done, wanted);
+            if (got == 0)
+                break;
+            done += static_cast<std::streamsize>(got);
+        }
+        return done;
+    }
+
+private:
+    // Up to `length` bytes; 0 at the end of the file or on an error.
+    std::size_t readSome(char* target, std::size_t length)
+    {
+        for (;;) {
+            const ssize_t got = ::read(fd_, target, length);
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+    }
+
+    static constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
+
+    int fd_;
+    std::vector<char> buffer_;  // sized at the first read through it
+};
+
+// An open example-matrix file.  Only a regular file is read, so that its
+// size bounds every count: a pipe, a device (/dev/zero never ends) or a
+// folder is refused as a file that cannot be opened.
 class MatrixFile {
 public:
     MatrixFile(const std::string& file_name, bool binary)
-        : file_(file_name, binary ? std::ios::in | std::ios::binary : std::ios::in)
+        : file_(openRegularFile(file_name, &size_)), buffer_(file_.get()),
+          source_(buffer_, size_, binary)
     {
-        // A folder opens as a stream but holds nothing to read.
-        struct stat info;
-        if (!file_.is_open() || (::stat(file_name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
-            return;
-        opened_ = true;
-        std::streamoff size = -1;
-        if (file_.seekg(0, std::ios::end))
-            size = file_.tellg();
-        if (size > 0 && file_.seekg(0, std::ios::beg)) {
-            source_ = std::make_unique<MatrixSource>(*file_.rdbuf(),
-                                                     static_cast<std::uint64_t>(size), binary);
-            return;
-        }
-        file_.clear();
-        std::ostringstream whole;
-        whole << file_.rdbuf();
-        std::string content = whole.str();
-        std::uint64_t contentSize = content.size();
-        memory_.str(std::move(content));
-        source_ = std::make_unique<MatrixSource>(*memory_.rdbuf(), contentSize, binary);
     }
 
-    bool opened() const { return opened_; }
-    MatrixSource& source() { return *source_; }
+    bool opened() const { return file_.get() >= 0; }
+    MatrixSource& source() { return source_; }
 
 private:
-    std::ifstream file_;
-    std::istringstream memory_;
-    std::unique_ptr<MatrixSource> source_;
-    bool opened_ = false;
+    std::uint64_t size_ = 0;
+    FileDescriptor file_;
+    DescriptorBuffer buffer_;
+    MatrixSource source_;
 };
 
 // The arrays of a matrix under construction: released again unless handed

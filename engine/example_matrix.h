@@ -32,6 +32,9 @@
 // the row and target pointers are null and both counts 0.
 enum class ExampleMatrixStatus {
     Read,
+    // The file cannot be opened, or is no regular file: a pipe, a socket, a
+    // device (/dev/zero, /dev/null) or a folder, refused before a byte is
+    // read.
     FileNotOpened,
     // A header or count that cannot be read, a negative count, more rows or
     // entries than the rest of the file can hold (rows without any value and

@@ -26,8 +26,9 @@ Kernel* createDot(SVM* svm, const ModelFileContents&)
 
 bool readPolynomial(ByteReader& in, ModelFileContents* model)
 {
-    return in.readInt32(model->degree) && model->degree <= kMaxPolynomialDegree &&
-           in.readDouble(model->scale) && in.readDouble(model->offset);
+    return in.readInt32(model->degree) && model->degree >= kMinPolynomialDegree &&
+           model->degree <= kMaxPolynomialDegree && in.readDouble(model->scale) &&
+           in.readDouble(model->offset);
 }
 
 Kernel* createPolynomial(SVM* svm, const ModelFileContents& model)

@@ -18,6 +18,7 @@
 #include "kernel.h"
 #include "kernel_formats.h"
 #include "phase_timer.h"
+#include "regular_file.h"
 #include "result_codes.h"
 #include "standard_svm.h"
 
@@ -465,18 +466,12 @@ ModelReadResult readModelFile(const std::string& path, StandardSVM* svm)
     svm->clear();
     svm->bound_support_count = bound_count;
     try {
-        // Non-blocking, so that a named pipe without a writer cannot hold
-        // the open; then only a regular file is read, as its size says.  A
-        // pipe, a device (/dev/zero never ends) or a folder is refused
-        // before a byte is read.  The descriptor is the one examined, so
-        // the path cannot be swapped between the look and the read.
-        const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
+        // Only a regular file is read, as its size says: a pipe, a device
+        // or a folder is refused before a byte is read.
+        std::uint64_t size = 0;
+        const FileDescriptor file = openRegularFile(path, &size);
         if (file.get() < 0)
             return ModelReadResult::CannotOpen;
-        struct stat info;
-        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
-            return ModelReadResult::CannotOpen;
-        const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
         ModelReadResult result = ModelReadResult::Corrupted;
         if (readDenseModel(file.get(), size, svm, &result)) {
             if (result != ModelReadResult::Loaded)

@@ -32,11 +32,14 @@
 // without the line feed.
 constexpr std::size_t kModelLineLimit = 999;
 
-// Highest polynomial degree a model file may hold.  The kernel value costs
-// one multiplication per degree, so a hand-made degree of two thousand
-// million takes seconds per value; models in use have degrees of 2 to about
-// 10, and beyond 1024 the power of any base of magnitude 2 or more is
-// already infinite.  A higher degree makes the file corrupted.
+// Polynomial degrees a model file may hold.  The kernel value costs one
+// multiplication per degree, so a hand-made degree of two thousand million
+// takes seconds per value; models in use have degrees of 2 to about 10, and
+// beyond 1024 the power of any base of magnitude 2 or more is already
+// infinite.  A degree of 0 or below would be evaluated as degree 1, which is
+// not the kernel such a file claims to hold.  A degree outside the two
+// bounds makes the file corrupted.
+constexpr std::int32_t kMinPolynomialDegree = 1;
 constexpr std::int32_t kMaxPolynomialDegree = 1024;
 
 enum class ModelReadResult {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +14,6 @@
 #include <functional>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -277,6 +275,56 @@ TEST(ExampleMatrixFile, SparseRoundTripInEveryFormAndTargetChoice)
     }
 }
 
+// Rows wider than the reader's 64 KiB buffer: a binary row then moves
+// straight into its memory while the counts and targets around it come
+// through the buffer, and text rows span many refills of it.  Every value
+// differs, so a byte lost or taken twice at a boundary shows.
+TEST(ExampleMatrixFile, RowsWiderThanTheReadBufferRoundTrip)
+{
+    ScratchDir dir;
+    DenseMatrix dense;
+    dense.cols = 10007;
+    SparseMatrix sparse;
+    sparse.dim = 3 * 6007;
+    for (int r = 0; r < 3; ++r) {
+        std::vector<double> row;
+        std::vector<SparseEntry> entries;
+        for (int c = 0; c < dense.cols; ++c)
+            row.push_back(r * 100000.0 + c + 0.5);
+        for (int e = 0; e < 6007; ++e)
+            entries.push_back(SparseEntry{3 * e + r, -(r * 100000.0 + e)});
+        dense.rows.push_back(row);
+        dense.targets.push_back(r + 0.25);
+        sparse.rows.push_back(entries);
+        sparse.targets.push_back(-r - 0.75);
+    }
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        writeDense(dir.file("dense"), dense, binary, 0, true);
+        DenseRead d = readDense(dir.file("dense"), binary, 0, true);
+        EXPECT_EQ(dense.cols, d.matrix.cols);
+        EXPECT_EQ(dense.targets, d.matrix.targets);
+        ASSERT_EQ(dense.rows.size(), d.matrix.rows.size());
+        for (std::size_t r = 0; r < dense.rows.size(); ++r)
+            for (int c = 0; c < dense.cols; ++c)
+                expectSameValue(dense.rows[r][c], d.matrix.rows[r][c], binary);
+
+        writeSparse(dir.file("sparse"), sparse, binary, 0, true);
+        SparseRead s = readSparse(dir.file("sparse"), binary, 0, true);
+        EXPECT_EQ(sparse.dim, s.matrix.dim);
+        EXPECT_EQ(sparse.targets, s.matrix.targets);
+        ASSERT_EQ(sparse.rows.size(), s.matrix.rows.size());
+        for (std::size_t r = 0; r < sparse.rows.size(); ++r) {
+            ASSERT_EQ(sparse.rows[r].size(), s.matrix.rows[r].size());
+            for (std::size_t e = 0; e < sparse.rows[r].size(); ++e) {
+                EXPECT_EQ(indexOf(sparse.rows[r][e]), indexOf(s.matrix.rows[r][e]));
+                expectSameValue(valueOf(sparse.rows[r][e]), valueOf(s.matrix.rows[r][e]),
+                                binary);
+            }
+        }
+    }
+}
+
 TEST(ExampleMatrixFile, TextLayoutIsExact)
 {
     ScratchDir dir;
@@ -531,33 +579,6 @@ TEST(ExampleMatrixFile, TextNumbersMayBeSpreadOverLines)
     EXPECT_EQ(3, s.matrix.dim);
 }
 
-TEST(ExampleMatrixFile, TextReadFromAPipe)
-{
-    ScratchDir dir;
-    std::string fifo = dir.file("fifo");
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    std::thread writer([&] {
-        int fd = open(fifo.c_str(), O_WRONLY);
-        const char text[] = "2 2\n1 -1\n2.5 1\n";
-        if (fd >= 0) {
-            ssize_t ignored = write(fd, text, sizeof text - 1);
-            (void)ignored;
-            close(fd);
-        }
-    });
-    double** rows = nullptr;
-    double* targets = nullptr;
-    int nRows = 0;
-    int nCols = 0;
-    ExampleMatrixStatus status =
-        tryReadExampleMatrix(fifo, rows, targets, nRows, nCols, false, 0, true);
-    writer.join();
-    ASSERT_EQ(ExampleMatrixStatus::Read, status);
-    DenseRead d = takeDense(rows, targets, nRows, nCols);
-    EXPECT_EQ((std::vector<double>{-1, 1}), d.matrix.targets);
-    EXPECT_EQ((std::vector<double>{2.5}), d.matrix.rows[1]);
-}
-
 TEST(ExampleMatrixFile, MalformedFilesAreRefusedWithNothingHandedOut)
 {
     const struct {
@@ -630,22 +651,73 @@ TEST(ExampleMatrixFile, MalformedFilesAreRefusedWithNothingHandedOut)
     }
 }
 
-TEST(ExampleMatrixFile, MissingFileOrFolderIsNotOpened)
+// Only a regular file is read: anything else is refused as a file that
+// cannot be opened, by the cores and by the readers that end the process.
+// Each case runs in a child that an alarm ends, so that a reader blocking on
+// the pipe (it has no writer) or reading /dev/zero for ever fails its case
+// instead of holding the suite.
+TEST(ExampleMatrixFile, NoRegularFileIsNotOpened)
 {
     ScratchDir dir;
-    for (const std::string& path : {dir.file("missing"), dir.path()}) {
-        double** rows = nullptr;
-        double* targets = nullptr;
-        int nRows = 0;
-        int nCols = 0;
-        EXPECT_EQ(ExampleMatrixStatus::FileNotOpened,
-                  tryReadExampleMatrix(path, rows, targets, nRows, nCols, false, 0, false));
-        SparseEntry** sparseRows = nullptr;
-        EXPECT_EQ(ExampleMatrixStatus::FileNotOpened,
-                  tryReadSparseExampleMatrix(path, sparseRows, targets, nRows, nCols, true, 0,
-                                             false));
-        EXPECT_EQ(nullptr, rows);
-        EXPECT_EQ(nullptr, sparseRows);
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const unsigned kAlarmSeconds = 10;
+    const std::string notOpened = "not opened, nothing handed out";
+    const std::string paths[] = {dir.file("missing"), dir.path(), fifo, "/dev/zero", "/dev/null"};
+    for (const std::string& path : paths) {
+        for (bool isSparse : {false, true}) {
+            for (bool binary : {false, true}) {
+                SCOPED_TRACE(path + (isSparse ? " as sparse" : " as dense") +
+                             (binary ? ", binary" : ", text"));
+                RunResult core = runInChild([&] {
+                    alarm(kAlarmSeconds);
+                    // Outputs preset to something other than what a refusal
+                    // hands out.
+                    static double poisonValue;
+                    static double* poisonRow;
+                    static SparseEntry* poisonSparseRow;
+                    double* targets = &poisonValue;
+                    int nRows = -7;
+                    int nCols = -7;
+                    ExampleMatrixStatus status;
+                    bool rowsNull;
+                    if (isSparse) {
+                        SparseEntry** rows = &poisonSparseRow;
+                        status = tryReadSparseExampleMatrix(path, rows, targets, nRows, nCols,
+                                                            binary, 0, true);
+                        rowsNull = rows == nullptr;
+                    } else {
+                        double** rows = &poisonRow;
+                        status = tryReadExampleMatrix(path, rows, targets, nRows, nCols, binary,
+                                                      0, true);
+                        rowsNull = rows == nullptr;
+                    }
+                    const bool nothing =
+                        rowsNull && targets == nullptr && nRows == 0 && nCols == 0;
+                    std::printf("%s, %s", status == ExampleMatrixStatus::FileNotOpened
+                                              ? "not opened"
+                                              : "another status",
+                                nothing ? "nothing handed out" : "something handed out");
+                });
+                EXPECT_EQ(0, core.status);
+                EXPECT_EQ(notOpened, core.output);
+
+                RunResult reader = runInChild([&] {
+                    alarm(kAlarmSeconds);
+                    double* t;
+                    int n, c;
+                    if (isSparse) {
+                        SparseEntry** r;
+                        readSparseExampleMatrix(path, r, t, n, c, binary, 0, false);
+                    } else {
+                        double** r;
+                        readExampleMatrix(path, r, t, n, c, binary, 0, false);
+                    }
+                });
+                EXPECT_EQ(18, reader.status);
+                EXPECT_EQ(kFileError, reader.output);
+            }
+        }
     }
 }
 

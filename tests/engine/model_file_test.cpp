@@ -584,9 +584,10 @@ TEST(ModelFileReader, ReadsFromDiskWhatTheCoreParses)
     }
 }
 
-// Every degree up to the bound keeps the repeated multiplication, bit for
-// bit; one more makes the file corrupted.
-TEST(ModelFileReader, PolynomialDegreeHasABound)
+// Every degree within the bounds keeps the repeated multiplication, bit for
+// bit; one below or above makes the file corrupted.  The writer saves
+// whatever degree the kernel holds.
+TEST(ModelFileReader, PolynomialDegreeHasBounds)
 {
     ScratchDir dir;
     HandModel model;
@@ -595,15 +596,16 @@ TEST(ModelFileReader, PolynomialDegreeHasABound)
     auto* polynomial = new PolynomialKernel(&model.svm);
     model.setKernel(polynomial);
     double probe[2] = {1.0, 0.75};
-    for (int degree : {-3, 0, 1, 2, 77, kMaxPolynomialDegree - 1, kMaxPolynomialDegree,
-                       kMaxPolynomialDegree + 1, 2147483647}) {
+    for (int degree : {-2147483647 - 1, -3, 0, kMinPolynomialDegree, 2, 77,
+                       kMaxPolynomialDegree - 1, kMaxPolynomialDegree, kMaxPolynomialDegree + 1,
+                       2147483647}) {
         SCOPED_TRACE(degree);
         polynomial->setParameters(degree, 1.0, 0.875);
         const std::string path = dir.file("poly.model");
         ASSERT_EQ(model.svm.saveModel(path, nullptr, nullptr), 0);
         ModelFileContents parsed;
         StandardSVM loaded;
-        if (degree > kMaxPolynomialDegree) {
+        if (degree < kMinPolynomialDegree || degree > kMaxPolynomialDegree) {
             EXPECT_EQ(parse(readFile(path), &parsed), ModelReadResult::Corrupted);
             EXPECT_EQ(readModelFile(path, &loaded), ModelReadResult::Corrupted);
             EXPECT_FALSE(loaded.model_ready);
@@ -648,6 +650,8 @@ TEST(ModelFileReader, EndsTheProcessOnFilesItCannotUse)
         {kModels + "negative_input_dim.model", 20, corrupted},
         {kModels + "huge_input_dim.model", 20, corrupted},
         {kModels + "polynomial_huge_degree.model", 20, corrupted},
+        {kModels + "polynomial_zero_degree.model", 20, corrupted},
+        {kModels + "polynomial_negative_degree.model", 20, corrupted},
         {kModels + "user_text_without_line_feed.model", 20, corrupted},
         {kModels + "user_text_too_long.model", 20, corrupted},
         {kModels + "sparse_negative_entry_count.model", 20, corrupted},

@@ -253,7 +253,8 @@ inline bool modelFile(const std::uint8_t* data, std::size_t size)
     const std::size_t count = static_cast<std::size_t>(model.support_count);
     bool ok = model.support_count >= 0 && model.input_dim >= 0 &&
               model.kernel_type >= 0 && model.kernel_type <= 4 &&
-              (model.kernel_type != 1 || model.degree <= kMaxPolynomialDegree) &&
+              (model.kernel_type != 1 || (model.degree >= kMinPolynomialDegree &&
+                                          model.degree <= kMaxPolynomialDegree)) &&
               model.coefficients.size() == count;
     if (model.sparse) {
         ok = ok && model.sparse_rows.size() == count && model.dense_rows.empty();
