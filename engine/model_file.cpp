@@ -1,3 +1,10 @@
+// On 32-bit builds a plain stat fails on files whose inode number or size
+// does not fit 32 bits; this unit examines the files it writes and reads, so
+// it asks for the wide form.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "model_file.h"
 
 #include <fcntl.h>
@@ -34,6 +41,17 @@ const char kOutOfMemoryMessage[] = "$ Not enough memory to load the model file.\
 constexpr std::size_t kDoubleBytes = 8;
 constexpr std::size_t kInt32Bytes = 4;
 constexpr std::size_t kSparseEntryBytes = kInt32Bytes + kDoubleBytes;
+
+// The stream's open of a named pipe waits for a reader, for ever if none
+// comes, and a socket cannot be opened at all: either is refused as a model
+// file that cannot be opened, before the stream tries.  Only the name is
+// looked at, so that nothing is opened or created that the stream would
+// not open or create itself.
+bool isPipeOrSocket(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
 
 void writeHeaderLine(std::ostream& out, const std::string& text)
 {
@@ -393,7 +411,9 @@ ModelReadResult parseModelFile(const unsigned char* data, std::size_t size,
 int StandardSVM::saveModel(const std::string& file, double** weights_out, double* bias_out)
 {
     PHASE_SCOPE(kWritingModels);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::ofstream out;
+    if (!isPipeOrSocket(file))
+        out.open(file, std::ios::binary | std::ios::trunc);
     if (!model_ready)
         return kEmptyModel;
     if (!out.is_open())

@@ -1,3 +1,10 @@
+// On 32-bit builds a plain fstat fails on files whose inode number or size
+// does not fit 32 bits; this unit examines every file it creates, so it asks
+// for the wide form.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "output_file.h"
 
 #include <fcntl.h>
@@ -14,14 +21,28 @@
 
 int createOutputFile(const char* path)
 {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Non-blocking, so that a named pipe cannot hold the open until a reader
+    // comes (without one the open fails at once); the descriptor opened is
+    // the one examined, and only then are the writes made blocking again.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
     if (fd == 0) {
         // Descriptor 0 is standard input's: taking it over would mix the
         // file up with the process's input, so it counts as not created.
         ::close(fd);
         return -1;
     }
-    return fd > 0 ? fd : -1;
+    // A pipe or a socket hands the lines to whoever reads it, or to no one,
+    // and would block a write as the open would have.
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ||
+        flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 namespace {

@@ -12,7 +12,10 @@
 
 // Opens `path` write-only, creating or truncating it, mode 0600.  Returns a
 // positive descriptor, or -1 when the file could not be created (a
-// descriptor that is not positive counts as not created).
+// descriptor that is not positive counts as not created).  A named pipe or
+// a socket under `path` is refused at once (-1), whether or not anything
+// reads it; a regular file, a link to one and a device (/dev/null) are
+// taken.  The descriptor is blocking, as a plain open gives it.
 int createOutputFile(const char* path);
 
 // Formats one line (of any length) and writes it with a single write call.

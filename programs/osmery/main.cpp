@@ -12,6 +12,7 @@
 #include "prediction_file.h"
 #include "predictor_usage.h"
 #include "program_run.h"
+#include "replaced_inputs.h"
 #include "zeroed_array.h"
 
 namespace {
@@ -42,6 +43,11 @@ ErrorCode runPredictor(int argc, char** argv, PredictorRun& run)
         return code;
     code = predictSamples(modelFile, samples.matrix, samples.sampleCount, samples.geneCount,
                           &run.classes);
+    if (code != kSuccess)
+        return code;
+    // Where the result file's own failures are found: every error of the
+    // inputs comes first, and nothing has been written yet.
+    code = checkPredictorFiles(modelFile, inputFile, resultFile);
     if (code != kSuccess)
         return code;
     return writePredictionFile(resultFile, samples.sampleNames, run.classes,

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -307,6 +311,61 @@ TEST(ModelFileWriter, ReportsEachFailure)
         EXPECT_EQ(model.svm.saveModel("/dev/full", &weights, nullptr), 16);
         EXPECT_EQ(weights, nullptr);
     }
+}
+
+// A named pipe or socket under the model's name is refused at once, as a
+// file that cannot be opened, whether or not anything reads it; a link to a
+// file and a device take the model as before.  Each save runs in a child
+// whose alarm ends an open that blocks (status -1).
+TEST(ModelFileWriter, RefusesPipesAndSocketsAtOnce)
+{
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("read pipe").c_str(), 0600), 0);
+    const int reader = open(dir.file("read pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(symlink("pipe", dir.file("link to pipe").c_str()), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.file("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    writeFile(dir.file("target"), "old model");
+    ASSERT_EQ(symlink("target", dir.file("link to file").c_str()), 0);
+
+    const struct {
+        std::string path;
+        bool withModel;
+        int status;
+    } cases[] = {
+        {dir.file("pipe"), true, 19},
+        {dir.file("read pipe"), true, 19},
+        {dir.file("link to pipe"), true, 19},
+        {socketPath, true, 19},
+        {dir.file("pipe"), false, 23},  // no model: 23 comes first, as ever
+        {dir.file("link to file"), true, 0},
+        {"/dev/null", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const RunResult outcome = runInChild([&] {
+            alarm(10);
+            HandModel model;
+            if (c.withModel) {
+                makeWorkedModel(model);
+                model.setKernel(new DotKernel(&model.svm));
+            }
+            double* weights = nullptr;
+            const int result = model.svm.saveModel(c.path, &weights, nullptr);
+            _exit(result != 0 && weights != nullptr ? 99 : result);
+        });
+        EXPECT_EQ(outcome.status, c.status);
+    }
+    EXPECT_EQ(readFile(dir.file("target")), readFile(kModels + "worked_linear.model"));
+    close(reader);
+    close(listener);
 }
 
 // Decision values of a few probes, dense or sparse as the model is.

@@ -9,9 +9,11 @@
 #include <sys/types.h>
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -115,6 +117,13 @@ inline int fileMode(const std::string& path)
     return static_cast<int>(info.st_mode & 07777);
 }
 
+// True when `path` is a named pipe itself (a link is not followed).
+inline bool isPipe(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 // Names of the entries of a folder ("." and ".." left out), sorted.
 inline std::vector<std::string> listFiles(const std::string& dir)
 {
@@ -134,8 +143,11 @@ inline std::vector<std::string> listFiles(const std::string& dir)
 // Every file under a folder, by its path relative to the folder, with its
 // bytes, permission bits and modification time: two snapshots compare equal
 // only when nothing was created, deleted, written or touched in between.
+// Without `withTimes`, two folders compare equal when they hold the same
+// files with the same bytes and modes, as two runs that wrote alike leave.
 inline std::vector<std::string> snapshotFolder(const std::string& dir,
-                                               const std::string& prefix = "")
+                                               const std::string& prefix = "",
+                                               bool withTimes = true)
 {
     std::vector<std::string> entries;
     for (const std::string& name : listFiles(dir)) {
@@ -144,11 +156,14 @@ inline std::vector<std::string> snapshotFolder(const std::string& dir,
         if (::lstat(path.c_str(), &info) != 0)
             continue;
         std::ostringstream entry;
-        entry << prefix << name << " mode " << std::oct << (info.st_mode & 07777) << std::dec
-              << " mtime " << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
+        entry << prefix << name << " mode " << std::oct << (info.st_mode & 07777) << std::dec;
+        if (withTimes)
+            entry << " mtime " << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
+        if (S_ISFIFO(info.st_mode))
+            entry << " pipe";
         if (S_ISDIR(info.st_mode)) {
             entries.push_back(entry.str() + " folder");
-            for (const std::string& inner : snapshotFolder(path, prefix + name + "/"))
+            for (const std::string& inner : snapshotFolder(path, prefix + name + "/", withTimes))
                 entries.push_back(inner);
         } else {
             const std::string bytes = S_ISREG(info.st_mode) ? readFile(path) : "";
@@ -156,6 +171,24 @@ inline std::vector<std::string> snapshotFolder(const std::string& dir,
         }
     }
     return entries;
+}
+
+// The size of the largest regular file under a folder, its subfolders
+// included; 0 when there is none.
+inline long long largestFileSize(const std::string& dir)
+{
+    long long largest = 0;
+    for (const std::string& name : listFiles(dir)) {
+        const std::string path = dir + "/" + name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0)
+            continue;
+        const long long size = S_ISDIR(info.st_mode) ? largestFileSize(path)
+                               : S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size)
+                                                       : 0;
+        largest = std::max(largest, size);
+    }
+    return largest;
 }
 
 // In a child process: becomes `program` with `args`, working in `cwd`; ends
@@ -181,10 +214,35 @@ struct RunResult {
     std::string errors;    // everything it wrote on standard error
 };
 
+// How a child is started where a test needs more than runProgram gives:
+// standard descriptors closed before the program starts (`<&-`, `>&-`), a
+// file-size limit (`ulimit -f`, in bytes), and an alarm that ends a program
+// still running after that many seconds, so that a run that would block for
+// ever shows as one that did not exit (status -1) instead of holding up the
+// tests.  Under a limit, standard output is captured through a pipe, which
+// the limit does not cover, so that the messages are seen whatever it is.
+struct ChildSetUp {
+    std::vector<int> closedDescriptors;
+    long long fileSizeLimit = -1;  // none when negative
+    unsigned alarmSeconds = 0;     // none when 0
+};
+
+// Runs `program` as runProgram does, started as `setUp` says.  What it
+// writes on a closed standard output or error is not captured.
+inline RunResult runProgramWith(const ChildSetUp& setUp, const std::string& program,
+                                const std::vector<std::string>& args,
+                                const std::string& cwd = ".");
+
 // Runs `program` with `args` in folder `cwd`, standard input from /dev/null,
 // and waits for it.
 inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                             const std::string& cwd = ".")
+{
+    return runProgramWith(ChildSetUp(), program, args, cwd);
+}
+
+inline RunResult runProgramWith(const ChildSetUp& setUp, const std::string& program,
+                                const std::vector<std::string>& args, const std::string& cwd)
 {
     char outName[] = "/tmp/suite-out-XXXXXX";
     char errName[] = "/tmp/suite-err-XXXXXX";
@@ -192,14 +250,44 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     int errFd = mkstemp(errName);
     if (outFd < 0 || errFd < 0)
         throw std::runtime_error("mkstemp failed");
+    const bool piped = setUp.fileSizeLimit >= 0;
+    int outPipe[2] = {-1, -1};
+    if (piped && pipe(outPipe) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
         dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(outFd, 1);
+        dup2(piped ? outPipe[1] : outFd, 1);
         dup2(errFd, 2);
+        if (piped) {
+            close(outPipe[0]);
+            close(outPipe[1]);
+        }
+        for (const int fd : setUp.closedDescriptors)
+            close(fd);
+        if (setUp.fileSizeLimit >= 0) {
+            const rlimit limit = {static_cast<rlim_t>(setUp.fileSizeLimit),
+                                  static_cast<rlim_t>(setUp.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (setUp.alarmSeconds > 0)
+            alarm(setUp.alarmSeconds);
         execInFolder(program, args, cwd);
+    }
+    std::string pipedOutput;
+    if (piped) {
+        close(outPipe[1]);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(outPipe[0], buffer, sizeof buffer);
+            if (got > 0)
+                pipedOutput.append(buffer, static_cast<std::size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
+        close(outPipe[0]);
     }
     int raw = 0;
     while (waitpid(pid, &raw, 0) < 0) {
@@ -208,7 +296,7 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     close(errFd);
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.output = readFile(outName);
+    result.output = piped ? pipedOutput : readFile(outName);
     result.errors = readFile(errName);
     unlink(outName);
     unlink(errName);

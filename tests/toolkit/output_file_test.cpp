@@ -1,8 +1,15 @@
 #include "output_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -13,6 +20,7 @@ namespace {
 
 using testing_support::fileMode;
 using testing_support::readFile;
+using testing_support::runInChild;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
 
@@ -34,6 +42,111 @@ TEST(OutputFile, CreatesOwnerOnlyFilesAndTruncates)
     close(fd);
     EXPECT_EQ(fileMode(fresh), 0600);
     EXPECT_EQ(createOutputFile(scratch.file("missing/file").c_str()), -1);
+}
+
+// What createOutputFile makes of `path` (a name in a fresh folder, or an
+// absolute path) after `prepare` has put something there, found in a child
+// whose alarm ends an open that blocks: "refused", "blocked", or what the
+// descriptor and the file then are.
+std::string createOutcome(const std::function<void(const ScratchDir&)>& prepare,
+                          const std::string& path)
+{
+    ScratchDir scratch;
+    prepare(scratch);
+    const std::string target = path[0] == '/' ? path : scratch.file(path);
+    const auto outcome = runInChild([&] {
+        alarm(10);
+        const int fd = createOutputFile(target.c_str());
+        if (fd <= 0) {
+            std::printf("refused");
+            return;
+        }
+        std::printf("%s", (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0 ? "non-blocking" : "blocking");
+        if (writeFormattedLine(fd, "line\n") != 0)
+            std::printf(", not written");
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            std::printf(", file of mode %o", static_cast<unsigned>(info.st_mode & 07777));
+        close(fd);
+    });
+    if (outcome.status != 0)
+        return "blocked";
+    return outcome.output;
+}
+
+void makePipe(const ScratchDir& scratch, const std::string& name)
+{
+    ASSERT_EQ(mkfifo(scratch.file(name).c_str(), 0600), 0);
+}
+
+// A pipe or a socket under the name is refused at once, whether or not
+// anything reads it; what the lines can go to is opened as before, with its
+// mode, and its descriptor blocks as a plain open's does.
+TEST(OutputFile, RefusesPipesAndSocketsAtOnce)
+{
+    int reader = -1;
+    int listener = -1;
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDir&)> prepare;
+        const char* path;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"pipe without a reader", [](const ScratchDir& s) { makePipe(s, "out"); }, "out",
+         "refused"},
+        {"pipe with a reader",
+         [&reader](const ScratchDir& s) {
+             makePipe(s, "out");
+             reader = open(s.file("out").c_str(), O_RDONLY | O_NONBLOCK);
+         },
+         "out", "refused"},
+        {"link to a pipe",
+         [](const ScratchDir& s) {
+             makePipe(s, "pipe");
+             ASSERT_EQ(symlink("pipe", s.file("out").c_str()), 0);
+         },
+         "out", "refused"},
+        {"socket",
+         [&listener](const ScratchDir& s) {
+             listener = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address = {};
+             address.sun_family = AF_UNIX;
+             const std::string path = s.file("out");
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+             ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ASSERT_EQ(listen(listener, 1), 0);
+         },
+         "out", "refused"},
+        {"new file", [](const ScratchDir&) {}, "out", "blocking, file of mode 600"},
+        {"existing file, its mode kept",
+         [](const ScratchDir& s) {
+             writeFile(s.file("out"), "old lines\n");
+             chmod(s.file("out").c_str(), 0640);
+         },
+         "out", "blocking, file of mode 640"},
+        {"link to a file",
+         [](const ScratchDir& s) {
+             writeFile(s.file("target"), "old lines\n");
+             chmod(s.file("target").c_str(), 0600);
+             ASSERT_EQ(symlink("target", s.file("out").c_str()), 0);
+         },
+         "out", "blocking, file of mode 600"},
+        {"/dev/null", [](const ScratchDir&) {}, "/dev/null", "blocking"},
+        {"/dev/full", [](const ScratchDir&) {}, "/dev/full", "blocking, not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path[0] == '/' && !testing_support::fileExists(c.path))
+            continue;  // a system without that device
+        EXPECT_EQ(createOutcome(c.prepare, c.path), c.outcome);
+        if (reader >= 0)
+            close(reader);
+        if (listener >= 0)
+            close(listener);
+        reader = listener = -1;
+    }
 }
 
 // On a sequenced-packet socket every write arrives as one message, which
