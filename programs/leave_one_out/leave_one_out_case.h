@@ -39,7 +39,7 @@ struct LeaveOneOutData {
 
 // What the cases of a run share, made once before the first case and
 // released when the holder goes: the tally and the first entry's kernel
-// matrix.
+// matrix (sooner, when a case lets the matrix go).
 class LeaveOneOutSetUp {
 public:
     LeaveOneOutSetUp() = default;
