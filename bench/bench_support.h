@@ -192,20 +192,31 @@ inline void printPhaseTable(const PhaseTable& table)
                 kernelRows > 0 ? rest / kernelRows : 0.0);
 }
 
-// Peak memory against the loaded matrix plus the copies one leave-one-out
-// case holds at its first step: the split's training rows and held-out row,
-// and the step's copy of them.
+// Peak memory against what a run holds at its first step.  Kestrane: the
+// loaded matrix and the step's copy of it.  A leave-one-out run: the loaded
+// matrix, the run's kernel matrix (samples x samples doubles) and the model
+// of the first step read back for the scoring, at most one support vector
+// per training sample, of every gene; a case's rows are the loaded ones
+// until its first ranking.  Each training's row cache, 50 MiB of address
+// space that only the rows in use fill, is left out.
 inline void printPeakAgainstData(long peakKilobytes, const SetShape& shape, bool leaveOneOut)
 {
     const double samples = static_cast<double>(shape.sampleCount());
     const double genes = static_cast<double>(shape.geneCount());
     const double matrix = samples * genes * 8 / 1024;
-    const double copies = leaveOneOut ? (2 * (samples - 1) + 2) * genes * 8 / 1024
-                                      : samples * genes * 8 / 1024;
-    std::printf("    peak memory %ld KiB; loaded matrix %.0f KiB + %s %.0f KiB = %.0f KiB; "
-                "peak / that %.2f\n",
-                peakKilobytes, matrix, leaveOneOut ? "one case's copies" : "one step's copy",
-                copies, matrix + copies, peakKilobytes / (matrix + copies));
+    if (!leaveOneOut) {
+        const double copy = samples * genes * 8 / 1024;
+        std::printf("    peak memory %ld KiB; loaded matrix %.0f KiB + one step's copy %.0f KiB "
+                    "= %.0f KiB; peak / that %.2f\n",
+                    peakKilobytes, matrix, copy, matrix + copy, peakKilobytes / (matrix + copy));
+        return;
+    }
+    const double kernelMatrix = samples * samples * 8 / 1024;
+    const double model = (samples - 1) * genes * 8 / 1024;
+    const double held = matrix + kernelMatrix + model;
+    std::printf("    peak memory %ld KiB; loaded matrix %.0f KiB + kernel matrix %.0f KiB + "
+                "first model read back %.0f KiB = %.0f KiB; peak / that %.2f\n",
+                peakKilobytes, matrix, kernelMatrix, model, held, peakKilobytes / held);
 }
 
 }  // namespace bench

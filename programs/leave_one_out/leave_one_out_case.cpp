@@ -28,6 +28,10 @@ ErrorCode LeaveOneOutSetUp::prepare(const LoadedSamples& samples, const int* sch
         return kSuccess;
     const ErrorCode code = computeKernelMatrix(samples.matrix, samples.sampleCount, schedule[0],
                                                &firstStepKernel_);
+    // Without room for the matrix every case sums the rows of its first
+    // training itself, as it sums those of the later ones.
+    if (code == kOutOfMemory)
+        return kSuccess;
     if (code != kSuccess)
         return code;
     data_.firstStepKernel = &firstStepKernel_;
@@ -140,14 +144,24 @@ ErrorCode LeaveOneOutCase::run(const int* labels, int heldOut, GeneCountStats* t
 // order, whose kernel values the run has computed once.
 ErrorCode LeaveOneOutCase::train(int j, int n, const char* modelPath)
 {
-    // A selection file may hold a negative count, of which no copy of the
-    // step's genes could be made: such a step has always ended the run with
-    // 14, and still does.
+    // A negative count (a selection file may hold one) names no genes to
+    // train on: the step ends the run with 14 before anything is trained.
     if (n < 0)
         return kOutOfMemory;
-    if (j == 0 && data_.firstStepKernel != nullptr)
-        return trainLinearModelWithMatrix(trainingRows_, trainingLabels_, rowCount_, n, modelPath,
-                                          &weights_, data_.firstStepKernel, heldOut_);
+    KernelMatrix* matrix = data_.firstStepKernel;
+    const bool matrixHeld = matrix != nullptr && matrix->values != nullptr;
+    const ErrorCode code =
+        j == 0 && matrixHeld
+            ? trainLinearModelWithMatrix(trainingRows_, trainingLabels_, rowCount_, n, modelPath,
+                                         &weights_, matrix, heldOut_)
+            : trainLinearModel(trainingRows_, trainingLabels_, rowCount_, n, modelPath,
+                               &weights_);
+    if (code != kOutOfMemory || !matrixHeld)
+        return code;
+    // The matrix, held for the whole run, may be what leaves the training no
+    // room: the rest of the run does without it.  The failed training left
+    // no weights, and the model file is written anew.
+    releaseKernelMatrix(matrix);
     return trainLinearModel(trainingRows_, trainingLabels_, rowCount_, n, modelPath, &weights_);
 }
 
@@ -226,6 +240,6 @@ ErrorCode LeaveOneOutCase::runStep(int j, GeneCountStats& entry, bool* caseOver)
 ErrorCode runLeaveOneOutCase(const LeaveOneOutData& data, const int* labels, int heldOut,
                              GeneCountStats* tally, CaseReport& report)
 {
-    LeaveOneOutCase kase(data, report);
-    return kase.run(labels, heldOut, tally);
+    LeaveOneOutCase heldOutCase(data, report);
+    return heldOutCase.run(labels, heldOut, tally);
 }

@@ -17,7 +17,9 @@
 #include "kernel_matrix.h"
 #include "labelled_samples.h"
 
-// What every case of a run reads and none changes.
+// What every case of a run reads.  None changes it, but for the kernel
+// matrix, which a case lets go for the whole run when a training runs out of
+// memory beside it (see runLeaveOneOutCase).
 struct LeaveOneOutData {
     double** matrix;     // sampleCount rows of geneCount values, file order
     char** sampleNames;  // sampleCount names
@@ -27,15 +29,17 @@ struct LeaveOneOutData {
     const int* schedule;  // stepCount gene counts, largest first
     int stepCount;
     // The dot products of all loaded samples over the first entry's genes,
-    // or null.  Every case trains first on those genes in file order, so its
-    // first training reads its kernel values here instead of summing them
-    // again; a shuffle of the labels changes none of them.
-    const KernelMatrix* firstStepKernel;
+    // or null (or empty: no values) when there was no room for them.  Every
+    // case trains first on those genes in file order, so its first training
+    // reads its kernel values here instead of summing them again; a shuffle
+    // of the labels changes none of them.  Without them the training sums
+    // its rows itself, as every later one does, and finds the same.
+    KernelMatrix* firstStepKernel;
 };
 
 // What the cases of a run share, made once before the first case and
 // released when the holder goes: the tally and the first entry's kernel
-// matrix.
+// matrix (sooner, when a case lets the matrix go).
 class LeaveOneOutSetUp {
 public:
     LeaveOneOutSetUp() = default;
@@ -44,8 +48,9 @@ public:
     LeaveOneOutSetUp& operator=(const LeaveOneOutSetUp&) = delete;
 
     // The cases' view of the loaded samples and the schedule, a zero-filled
-    // tally record per schedule entry, then the first entry's kernel matrix.
-    // 0, or 14 when either cannot be allocated.
+    // tally record per schedule entry, then the first entry's kernel matrix
+    // when there is room for it: a run without it is slower and finds the
+    // same.  0, or 14 when the tally cannot be allocated.
     ErrorCode prepare(const LoadedSamples& samples, const int* schedule, int stepCount);
     const LeaveOneOutData& data() const { return data_; }
     GeneCountStats* tally() const { return tally_; }
@@ -95,7 +100,9 @@ public:
 // and tallies its votes into tally (one record per schedule entry).  The bar
 // advances once per schedule entry, also for the entries that a training
 // without a solution (22) skips; that code ends only the case and gives 0.
-// Any other failure is returned.  The case's buffers are released on every
-// way out.
+// A training that runs out of memory (14) while the run holds the kernel
+// matrix releases the matrix, for this case and every later one, and is
+// tried again without it; a 14 without the matrix, and any other failure,
+// is returned.  The case's buffers are released on every way out.
 ErrorCode runLeaveOneOutCase(const LeaveOneOutData& data, const int* labels, int heldOut,
                              GeneCountStats* tally, CaseReport& report);

@@ -19,8 +19,7 @@ double** rowsOf(int count, int width, int hole = -1)
 // A case's error exit releases whatever the case has made so far: each
 // procedure frees what is there (a leak or a double free shows under the
 // sanitizers), nulls it, skips what is absent, and may run twice.  Both
-// validators' named procedures are checked, since each is what its program
-// calls.
+// validators' named procedures are checked, each over the two it is made of.
 TEST(CaseBuffers, StepBuffersFreeWhatIsPresentAndNullIt)
 {
     const int rowCount = 3;
