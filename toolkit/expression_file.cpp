@@ -235,7 +235,6 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
     // number (nan, inf, a decimal beyond the range of a double) would spread
     // through every sum the training makes; it refuses the file, whether or
     // not the matrix is asked for.
-    double unkept = 0.0;
     const char* cell = body;
     while (cell < end && *cell == '\0')
         ++cell;
@@ -254,10 +253,14 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
             if (cell >= end)
                 return kDataFileCorrupted;
             if (!control) {
-                double* value = data != nullptr ? &(*data)[j][i] : &unkept;
-                scanDouble(cell, value);
-                if (!std::isfinite(*value))
+                // Converted into a local: reading the value back from the
+                // freshly allocated row slows the walk by a tenth.
+                double value = 0.0;
+                scanDouble(cell, &value);
+                if (!std::isfinite(value))
                     return kDataFileCorrupted;
+                if (data != nullptr)
+                    (*data)[j][i] = value;
             }
             cell = nextCell(cell, end);
         }
