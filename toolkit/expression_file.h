@@ -22,8 +22,10 @@
 // 0 on entry: the sample count is added to it.  *geneCount is set.
 // Returns 0, 14, 15, 17, 18 or 20 (also for a NUL byte anywhere in the
 // file, which no text holds, for a row with a cell too many or too few, and
-// for a value outside a control row that reads as NaN or an infinity).  On failure what was allocated so far is
-// left handed out, sized by the counts reported, unfilled entries null.
+// for a value outside a control row that reads as NaN or an infinity, the
+// values being converted even when `data` is null).  On failure what was
+// allocated so far is left handed out, sized by the counts reported,
+// unfilled entries null.
 ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNames,
                              char*** geneNames, int* sampleCount, int* geneCount);
 
