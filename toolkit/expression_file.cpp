@@ -1,5 +1,6 @@
 #include "expression_file.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,25 +96,33 @@ ErrorCode copySampleNames(const char* begin, const char* headerEnd, int samples,
 }
 
 struct BodyShape {
-    std::int64_t rows = 0;   // runs of line ends
-    std::int64_t cells = 0;  // runs of bytes between separators and line ends
-    bool holdsNul = false;   // a NUL byte of the file's own
+    std::int64_t rows = 0;    // runs of line ends
+    std::int64_t cells = 0;   // runs of bytes between separators and line ends
+    bool holdsNul = false;    // a NUL byte of the file's own
+    bool misaligned = false;  // a row whose cells are not one per column
 };
 
 // Splits the body in place: separators and line ends become NUL, one row
-// per run of line ends.  The cells are counted as well, so that a file that
-// cannot hold the rows its line count announces is refused before the
-// matrix is allocated.
-BodyShape splitBody(char* body, const char* end)
+// per run of line ends.  The cells are counted as well, row by row, so that
+// a file whose rows do not line up with the header is refused before the
+// matrix is allocated.  A row with a cell too many or too few would
+// otherwise shift every later cell into the wrong column, and the file would
+// still read to its end whenever a later row made up for it.
+BodyShape splitBody(char* body, const char* end, std::int64_t cellsPerRow)
 {
     BodyShape shape;
     bool inLineEnd = false;
     bool inCell = false;
+    std::int64_t rowCells = 0;
     for (char* p = body; p < end; ++p) {
         char c = *p;
         if (isLineEnd(c)) {
-            if (!inLineEnd)
+            if (!inLineEnd) {
                 ++shape.rows;
+                shape.cells += rowCells;
+                shape.misaligned = shape.misaligned || rowCells != cellsPerRow;
+                rowCells = 0;
+            }
             inLineEnd = true;
             inCell = false;
             *p = '\0';
@@ -125,7 +134,7 @@ BodyShape splitBody(char* body, const char* end)
                 *p = '\0';
             } else if (!inCell) {
                 inCell = true;
-                ++shape.cells;
+                ++rowCells;
             }
         }
     }
@@ -155,7 +164,8 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
     if (bytes == nullptr || length == 0 || !isLineEnd(bytes[length - 1]) ||
         sampleCount == nullptr || geneCount == nullptr)
         return kInternalError;
-    char* const begin = bytes;
+    // The buffer ends with a line end, so a byte-order mark never reaches it.
+    char* const begin = bytes + byteOrderMarkLength(bytes, length);
     char* const end = bytes + length;
 
     // The header runs to the first line end; the text ends with one.
@@ -182,7 +192,7 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
     if (lastSeparatorUnnamed)
         return kDataFileCorrupted;
 
-    const BodyShape shape = splitBody(body, end);
+    const BodyShape shape = splitBody(body, end, 1 + static_cast<std::int64_t>(samples));
     *geneCount = static_cast<int>(shape.rows);
     const int genes = *geneCount;
 
@@ -192,9 +202,12 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
     // the name short.  Such a file is refused whole.
     if (shape.holdsNul || std::memchr(begin, '\0', static_cast<std::size_t>(headerEnd - begin)))
         return kDataFileCorrupted;
+    if (shape.misaligned)
+        return kDataFileCorrupted;
 
     // The walk may run out of cells only right after the last value of the
-    // last row, so with no samples one cell more than the names is needed.
+    // last row, so with no samples one cell more than the names is needed:
+    // rows that line up leave none, and such a file is refused.
     std::int64_t needed = shape.rows * (1 + static_cast<std::int64_t>(samples));
     if (samples == 0)
         ++needed;
@@ -217,8 +230,11 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
             return kOutOfMemory;
     }
 
-    // Take 1 + samples cells per row in strict order, wherever the line
-    // ends fall.
+    // Take 1 + samples cells per row in order; the rows line up, so each
+    // row's cells are those of its own line.  A value that is not a finite
+    // number (nan, inf, a decimal beyond the range of a double) would spread
+    // through every sum the training makes; it refuses the file, whether or
+    // not the matrix is asked for.
     const char* cell = body;
     while (cell < end && *cell == '\0')
         ++cell;
@@ -236,8 +252,16 @@ ErrorCode parseExpressionFile(char* bytes, std::size_t length, double*** data,
         for (int j = 0; j < samples; ++j) {
             if (cell >= end)
                 return kDataFileCorrupted;
-            if (!control && data != nullptr)
-                scanDouble(cell, &(*data)[j][i]);
+            if (!control) {
+                // Converted into a local: reading the value back from the
+                // freshly allocated row slows the walk by a tenth.
+                double value = 0.0;
+                scanDouble(cell, &value);
+                if (!std::isfinite(value))
+                    return kDataFileCorrupted;
+                if (data != nullptr)
+                    (*data)[j][i] = value;
+            }
             cell = nextCell(cell, end);
         }
     }

@@ -6,7 +6,10 @@
 
 // Reader of the kestrane2 expression file: a header line whose first cell
 // is ignored and whose further tab-separated cells name the samples, then
-// one row per gene, its name and one value per sample.
+// one row per gene, its name and one value per sample.  Every gene row must
+// hold exactly that many cells, and every value that converts must be a
+// finite number.  A UTF-8 byte-order mark at the very start of the file is
+// passed over.
 //
 // The loaded set is sample-major: data[j][i] is gene i of sample j.  Every
 // array and every string is allocated separately with calloc/malloc and is
@@ -18,8 +21,11 @@
 // and `geneNames` may be null and are then not built.  *sampleCount must be
 // 0 on entry: the sample count is added to it.  *geneCount is set.
 // Returns 0, 14, 15, 17, 18 or 20 (also for a NUL byte anywhere in the
-// file, which no text holds).  On failure what was allocated so far is
-// left handed out, sized by the counts reported, unfilled entries null.
+// file, which no text holds, for a row with a cell too many or too few, and
+// for a value outside a control row that reads as NaN or an infinity, the
+// values being converted even when `data` is null).  On failure what was
+// allocated so far is left handed out, sized by the counts reported,
+// unfilled entries null.
 ErrorCode readExpressionFile(const char* path, double*** data, char*** sampleNames,
                              char*** geneNames, int* sampleCount, int* geneCount);
 

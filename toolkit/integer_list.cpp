@@ -23,7 +23,8 @@ ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* c
     if (bytes == nullptr || length == 0 || (bytes[length - 1] != '\r' && bytes[length - 1] != '\n') ||
         values == nullptr || count == nullptr)
         return kInternalError;
-    char* const begin = bytes;
+    // The buffer ends with a line end, so a byte-order mark never reaches it.
+    char* const begin = bytes + byteOrderMarkLength(bytes, length);
     char* const end = bytes + length;
 
     // A count that is not 0 on entry asks for lines the file does not hold;
@@ -47,8 +48,8 @@ ErrorCode parseIntegerList(char* bytes, std::size_t length, int** values, int* c
     if (holdsNul)
         return kIndexFileCorrupted;
 
-    // The first text starts at the first byte, even when that byte ends an
-    // empty first line.
+    // The first text starts at the first byte after any byte-order mark,
+    // even when that byte ends an empty first line.
     const char* text = begin;
     for (int k = 0; k < lines; ++k) {
         if (text >= end)

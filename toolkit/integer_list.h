@@ -6,7 +6,8 @@
 
 // Reader of the index file and the selection file: one integer per line
 // ("%d" conversion, numbers beyond the 32-bit range clamped to it), any run
-// of CR and LF ending a line.
+// of CR and LF ending a line.  A UTF-8 byte-order mark at the very start of
+// the file is passed over.
 //
 // On success *values is a new zero-filled (calloc) array of *count integers
 // owned by the caller.  All arguments are required; *count must be 0 on

@@ -5,7 +5,8 @@
 
 // As sscanf(text, "%lf", value): true and *value set when a number was
 // converted, false and *value untouched otherwise.  Plain decimal numbers
-// take a fast path that gives the same double as the C library.
+// take a fast path that gives the same double as the C library; its values
+// are all finite, so NaN and the infinities always come from the library.
 bool scanDouble(const char* text, double* value);
 
 // Writes value as printf's "%lf" writes it in the "C" locale (six digits

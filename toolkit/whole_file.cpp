@@ -54,6 +54,14 @@ ErrorCode WholeFile::read(const char* path)
     return kSuccess;
 }
 
+std::size_t byteOrderMarkLength(const char* bytes, std::size_t length)
+{
+    if (length >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+        return 3;
+    return 0;
+}
+
 int splitLines(char* begin, char* end, bool* holdsNul)
 {
     int lines = 0;

@@ -32,6 +32,12 @@ private:
     std::size_t size_ = 0;
 };
 
+// The length of a UTF-8 byte-order mark (EF BB BF) at `bytes`, 3 or 0.
+// Editors on some systems put one before the first line of a text they
+// save; the readers pass over it so that it does not become part of the
+// first line's text (the first number of a list).
+std::size_t byteOrderMarkLength(const char* bytes, std::size_t length);
+
 // Splits the lines of [begin, end) in place for the one-value-per-line
 // lists: every run of carriage returns and line feeds ends one line and is
 // turned into NUL bytes, so that each line's text is a C string where it

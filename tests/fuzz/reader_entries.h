@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,29 +52,38 @@ inline bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The reference reading of an expression file, done the slow way: the cells
-// of the body in order and the C library's "%lf" on each value cell.
+// A UTF-8 byte-order mark, which the readers pass over at the very start.
+inline std::size_t byteOrderMark(const std::vector<char>& text)
+{
+    return text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF' ? 3 : 0;
+}
+
+// The reference reading of an expression file, done the slow way: the body
+// line by line, each line's cells, and the C library's "%lf" on each value
+// cell.
 struct ExpressionReference {
     std::vector<std::string> sampleNames;
-    std::vector<std::string> bodyCells;
-    int lineCount = 0;
+    bool headerEndsInSeparator = false;
+    std::vector<std::vector<std::string>> rows;  // the cells of each body line
 };
 
 inline ExpressionReference referenceExpression(const std::vector<char>& text)
 {
     ExpressionReference reference;
-    std::size_t p = 0;
+    std::size_t p = byteOrderMark(text);
+    const std::size_t headerBegin = p;
     while (p < text.size() && !isLineEnd(text[p]))
         ++p;
     const std::size_t headerEnd = p;
     // Each run of tabs in the header starts a name; a NUL ends its copy.
-    for (std::size_t q = 0; q < headerEnd;) {
+    for (std::size_t q = headerBegin; q < headerEnd;) {
         if (text[q] != '\t') {
             ++q;
             continue;
         }
         while (q < headerEnd && text[q] == '\t')
             ++q;
+        reference.headerEndsInSeparator = q == headerEnd;
         std::size_t nameEnd = q;
         while (nameEnd < headerEnd && text[nameEnd] != '\t')
             ++nameEnd;
@@ -83,25 +93,22 @@ inline ExpressionReference referenceExpression(const std::vector<char>& text)
     }
     while (p < text.size() && isLineEnd(text[p]))
         ++p;
-    bool inLineEnd = false;
-    for (std::size_t q = p; q < text.size();) {
-        if (isLineEnd(text[q])) {
-            if (!inLineEnd)
-                ++reference.lineCount;
-            inLineEnd = true;
-            ++q;
-            continue;
+    while (p < text.size()) {
+        std::vector<std::string> cells;
+        while (p < text.size() && !isLineEnd(text[p])) {
+            if (isCellSeparator(text[p])) {
+                ++p;
+                continue;
+            }
+            std::size_t cellEnd = p;
+            while (cellEnd < text.size() && !isCellSeparator(text[cellEnd]))
+                ++cellEnd;
+            cells.emplace_back(text.data() + p, cellEnd - p);
+            p = cellEnd;
         }
-        inLineEnd = false;
-        if (isCellSeparator(text[q])) {
-            ++q;
-            continue;
-        }
-        std::size_t cellEnd = q;
-        while (cellEnd < text.size() && !isCellSeparator(text[cellEnd]))
-            ++cellEnd;
-        reference.bodyCells.emplace_back(text.data() + q, cellEnd - q);
-        q = cellEnd;
+        while (p < text.size() && isLineEnd(text[p]))
+            ++p;
+        reference.rows.push_back(cells);
     }
     return reference;
 }
@@ -112,6 +119,34 @@ inline double referenceValue(const std::string& cell)
     if (std::sscanf(cell.c_str(), "%lf", &value) != 1)
         return 0.0;
     return value;
+}
+
+inline bool isControlName(const std::string& name)
+{
+    return name.compare(0, 5, "AFFX-") == 0;
+}
+
+// Whether the reference reading accepts the file: no NUL byte, a name after
+// every header separator, at least one row, every row its name and one
+// value per sample (so none without samples, where the file would end right
+// after a name), and every value outside the control rows finite.
+inline bool referenceAccepts(const std::vector<char>& text, const ExpressionReference& reference)
+{
+    if (std::find(text.begin(), text.end(), '\0') != text.end())
+        return false;
+    if (reference.headerEndsInSeparator || reference.rows.empty() ||
+        reference.sampleNames.empty())
+        return false;
+    for (const std::vector<std::string>& cells : reference.rows) {
+        if (cells.size() != 1 + reference.sampleNames.size())
+            return false;
+        if (isControlName(cells[0]))
+            continue;
+        for (std::size_t j = 1; j < cells.size(); ++j)
+            if (!std::isfinite(referenceValue(cells[j])))
+                return false;
+    }
+    return true;
 }
 
 inline bool expressionFile(const std::uint8_t* data, std::size_t size)
@@ -127,29 +162,23 @@ inline bool expressionFile(const std::uint8_t* data, std::size_t size)
     int genes = 0;
     const ErrorCode code = parseExpressionFile(text.data(), text.size(), &matrix, &sampleNames,
                                                &geneNames, &samples, &genes);
-    bool ok = code == kSuccess || code == kOutOfMemory || code == kDataFileCorrupted;
-
-    // A NUL byte anywhere refuses the file.
-    if (std::find(original.begin(), original.end(), '\0') != original.end())
-        ok = code == kDataFileCorrupted || code == kOutOfMemory;
+    const ExpressionReference reference = referenceExpression(original);
+    const bool accepted = referenceAccepts(original, reference);
+    bool ok = code == kOutOfMemory || code == (accepted ? kSuccess : kDataFileCorrupted);
 
     if (code == kSuccess) {
-        const ExpressionReference reference = referenceExpression(original);
         ok = ok && samples == static_cast<int>(reference.sampleNames.size()) &&
-             genes == reference.lineCount &&
-             reference.bodyCells.size() >= static_cast<std::size_t>(genes) * (1u + samples);
+             genes == static_cast<int>(reference.rows.size());
         for (int j = 0; ok && j < samples; ++j)
             ok = sampleNames[j] != nullptr && reference.sampleNames[j] == sampleNames[j];
-        std::size_t cell = 0;
         for (int i = 0; ok && i < genes; ++i) {
-            const std::string& name = reference.bodyCells[cell++];
-            const bool control = name.compare(0, 5, "AFFX-") == 0;
+            const std::vector<std::string>& cells = reference.rows[i];
+            const bool control = isControlName(cells[0]);
             ok = control ? geneNames[i] == nullptr
-                         : geneNames[i] != nullptr && name == geneNames[i];
+                         : geneNames[i] != nullptr && cells[0] == geneNames[i];
             for (int j = 0; ok && j < samples; ++j) {
-                const double expected = control ? 0.0 : referenceValue(reference.bodyCells[cell]);
+                const double expected = control ? 0.0 : referenceValue(cells[1 + j]);
                 ok = sameBits(matrix[j][i], expected);
-                ++cell;
             }
         }
     }
@@ -189,10 +218,10 @@ inline bool integerList(const std::uint8_t* data, std::size_t size)
         ok = code == kIndexFileCorrupted || code == kOutOfMemory;
 
     if (code == kSuccess) {
-        // The texts: the first at the first byte, each next one after a run
-        // of line ends.
+        // The texts: the first at the first byte after any byte-order mark,
+        // each next one after a run of line ends.
         std::vector<std::string> lines;
-        std::size_t p = 0;
+        std::size_t p = byteOrderMark(original);
         while (p < original.size()) {
             std::size_t lineEnd = p;
             while (lineEnd < original.size() && !isLineEnd(original[lineEnd]))

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,6 +98,27 @@ TEST_F(ExpressionFileTest, LineEndsBlankLinesAndStrayTabsReadAlike)
     }
 }
 
+// A byte-order mark is passed over at the very start of the file only;
+// anywhere else its bytes are text of the cell they stand in.
+TEST_F(ExpressionFileTest, AByteOrderMarkAtTheVeryStart)
+{
+    for (const char* bytes : {"\xEF\xBB\xBFID\tS1\tS2\ng1\t1\t2\n", "\xEF\xBB\xBF\tS1\tS2\ng1\t1\t2\n"}) {
+        Loaded set(write(bytes));
+        ASSERT_EQ(set.code, 0) << bytes;
+        EXPECT_EQ(set.sampleList(), (std::vector<std::string>{"S1", "S2"})) << bytes;
+        EXPECT_EQ(set.geneList(), (std::vector<std::string>{"g1"})) << bytes;
+        EXPECT_EQ(set.values(), (std::vector<double>{1, 2})) << bytes;
+    }
+    Loaded later(write("ID\t\xEF\xBB\xBFS1\n\xEF\xBB\xBFg1\t1\n"));
+    ASSERT_EQ(later.code, 0);
+    EXPECT_EQ(later.sampleList(), (std::vector<std::string>{"\xEF\xBB\xBFS1"}));
+    EXPECT_EQ(later.geneList(), (std::vector<std::string>{"\xEF\xBB\xBFg1"}));
+    // A mark before a blank first line leaves the header empty, as without it.
+    Loaded blankHeader(write("\xEF\xBB\xBF\ng1\t1\n"));
+    EXPECT_EQ(blankHeader.code, 20);
+    EXPECT_EQ(blankHeader.samples, 0);
+}
+
 TEST_F(ExpressionFileTest, NamesKeepBlanksAndRepeats)
 {
     Loaded set(write("first cell\tsample one\tsample one\nmy gene\t1\t2\nmy gene\t3\t4\n"));
@@ -127,32 +150,129 @@ TEST_F(ExpressionFileTest, ValuesConvertAsFormattedInput)
     ASSERT_EQ(set.code, 0);
     EXPECT_EQ(set.values(), (std::vector<double>{1500.0, -2.0, 12.0, 0.0, 8.0, 0.0, 0.5, 0.0}));
     EXPECT_TRUE(std::signbit(set.data[1][1]));
-    Loaded special(write("ID\tA\tB\ng\tnan\t-inf\n"));
-    ASSERT_EQ(special.code, 0);
-    EXPECT_TRUE(std::isnan(special.data[0][0]));
-    EXPECT_EQ(special.data[1][0], -INFINITY);
+}
+
+// A value is refused exactly when the C library's conversion of its cell
+// gives NaN or an infinity; a cell without a number still gives 0.0, and a
+// value that underflows is finite.  Control rows are not converted at all.
+TEST_F(ExpressionFileTest, NonFiniteValuesGive20)
+{
+    struct Case {
+        const char* cell;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nan", true},
+        {"NaN", true},
+        {"-nan", true},
+        {"NAN(123)", true},
+        {"nanx", true},
+        {"inf", true},
+        {"-inf", true},
+        {"Infinity", true},
+        {" +INF", true},
+        {"1e309", true},
+        {"-1e309", true},
+        {"1.7976931348623159e308", true},  // rounds up beyond the largest double
+        {"0x1p1024", true},
+        {"-0x1.8p1024", true},
+        {"179769313486231590000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000",
+         true},
+        {"1.7976931348623158e308", false},  // rounds down to the largest double
+        {"0x1.fffffffffffffp1023", false},
+        {"0x1p10", false},
+        {"4.9e-324", false},
+        {"1e-400", false},
+        {"-1e-400", false},
+        {"NA", false},
+        {"n", false},
+        {"in", false},
+        {"x1", false},
+        {"-", false},
+    };
+    for (const Case& c : cases) {
+        double library = 0.0;
+        std::sscanf(c.cell, "%lf", &library);
+        ASSERT_EQ(!std::isfinite(library), c.refused) << c.cell;  // the table itself
+
+        // The cell first in the file, and last without a final line end.
+        const struct {
+            std::string bytes;
+            int position;  // in values()
+        } files[] = {
+            {"ID\tA\tB\ng1\t" + std::string(c.cell) + "\t1\ng2\t2\t3\n", 0},
+            {"ID\tA\tB\ng1\t1\t2\ng2\t3\t" + std::string(c.cell), 3},
+        };
+        for (const auto& file : files) {
+            Loaded set(write(file.bytes));
+            if (c.refused) {
+                EXPECT_EQ(set.code, 20) << file.bytes;
+                set.release();
+                EXPECT_TRUE(set.allReleased()) << file.bytes;
+            } else {
+                ASSERT_EQ(set.code, 0) << file.bytes;
+                const double value = set.values()[file.position];
+                EXPECT_EQ(std::memcmp(&value, &library, sizeof value), 0) << file.bytes;
+            }
+            // The verdict does not depend on the outputs asked for.
+            int samples = 0, genes = 0;
+            EXPECT_EQ(readExpressionFile(write(file.bytes).c_str(), nullptr, nullptr, nullptr,
+                                         &samples, &genes),
+                      c.refused ? 20 : 0)
+                << file.bytes;
+        }
+    }
+    // The cells of a control row are passed over unread.
+    Loaded control(write("ID\tA\tB\nAFFX-c\tnan\tinf\ng1\t1\t2\nAFFX-d\t1e309\t-inf\n"));
+    ASSERT_EQ(control.code, 0);
+    EXPECT_EQ(control.values(), (std::vector<double>{0, 0, 1, 2, 0, 0}));
 }
 
 TEST_F(ExpressionFileTest, HeaderShapes)
 {
-    // A file that begins with a line end has no samples: each row is then
-    // one name, and it may not end right after a name.
-    Loaded noSamples(write("\ng1\textra\n"));
-    ASSERT_EQ(noSamples.code, 0);
-    EXPECT_EQ(noSamples.samples, 0);
-    EXPECT_EQ(noSamples.geneList(), (std::vector<std::string>{"g1"}));
-
     Loaded oneSample(write("ID\t\tonly\ng\t3\n"));
     ASSERT_EQ(oneSample.code, 0);
     EXPECT_EQ(oneSample.sampleList(), (std::vector<std::string>{"only"}));
 }
 
-TEST_F(ExpressionFileTest, SurplusCellsAfterTheLastRowAreIgnored)
+// Every gene row, control rows and the last row included, holds its name
+// and one value per sample; any other row refuses the file before the
+// matrix is allocated, with both counts reported.
+TEST_F(ExpressionFileTest, RowsThatDoNotLineUpGive20)
 {
-    Loaded set(write("ID\tA\tB\ng1\t1\t2\ng2\t3\t4\t5\n"));
-    ASSERT_EQ(set.code, 0);
-    EXPECT_EQ(set.genes, 2);
-    EXPECT_EQ(set.values(), (std::vector<double>{1, 2, 3, 4}));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int samples;
+        int genes;
+    };
+    const Case cases[] = {
+        {"a value too many, then one short",
+         "ID\tA\tB\tC\tD\ng1\t1\t2\t3\t4\ng2\t4\t5\t1\t0\t9\ng3\t1\t1\t2\ng4\t2\t2\t1\t1\n", 4, 4},
+        {"header one cell short, as R writes it", "A\tB\tC\ng1\t1\t2\t3\ng2\t4\t5\t6\n", 2, 2},
+        {"surplus value in the last row", "ID\tA\tB\ng1\t1\t2\ng2\t3\t4\t5\n", 2, 2},
+        {"surplus value in the last row, no line end", "ID\tA\tB\ng1\t1\t2\ng2\t3\t4\t5", 2, 2},
+        {"a blank after the last tab is a cell", "ID\tA\tB\ng1\t1\t2\t \n", 2, 1},
+        {"control row with a surplus value", "ID\tA\tB\nAFFX-c\t1\t2\t3\ng1\t1\t2\n", 2, 2},
+        {"control row short, the next making up", "ID\tA\tB\nAFFX-c\t1\ng1\t1\t2\t3\n", 2, 2},
+        {"a line of tabs only", "ID\tA\tB\ng1\t1\t2\n\t\t\ng2\t3\t4\n", 2, 3},
+        {"a carriage return inside a row", "ID\tA\tB\ng1\t1\r2\ng2\t3\t4\n", 2, 3},
+        {"no samples, a row with a value", "\ng1\textra\n", 0, 1},
+        {"no samples, name-only rows", "\ng1\ng2\n", 0, 2},
+    };
+    for (const Case& c : cases) {
+        Loaded set(write(c.bytes));
+        EXPECT_EQ(set.code, 20) << c.what;
+        EXPECT_EQ(set.samples, c.samples) << c.what;
+        EXPECT_EQ(set.genes, c.genes) << c.what;
+        EXPECT_EQ(set.data, nullptr) << c.what;
+        EXPECT_EQ(set.geneNames, nullptr) << c.what;
+        set.release();
+        EXPECT_TRUE(set.allReleased()) << c.what;
+    }
 }
 
 TEST_F(ExpressionFileTest, CorruptedFilesGive20AndReleaseCleanly)

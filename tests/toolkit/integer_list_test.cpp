@@ -53,6 +53,33 @@ TEST(IntegerList, ReadsOneValuePerLine)
     }
 }
 
+// A byte-order mark is passed over at the very start of the file only; a
+// blank first line after it is still a line of its own.
+TEST(IntegerList, ByteOrderMarkAtTheVeryStart)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<int> values;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF" "10\n5\n", {10, 5}},
+        {"\xEF\xBB\xBF" "-1\r\n1", {-1, 1}},
+        {"\xEF\xBB\xBF", {0}},
+        {"\xEF\xBB\xBF\n5\n", {0, 5}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "10\n", {0}},
+        {"\xEF\xBB" "10\n", {0}},
+        {"1\n\xEF\xBB\xBF" "5\n", {1, 0}},
+    };
+    ScratchDir scratch;
+    for (const Case& c : cases) {
+        std::string path = scratch.file("list");
+        writeFile(path, c.bytes);
+        List list(path);
+        EXPECT_EQ(list.code, 0) << c.bytes;
+        EXPECT_EQ(list.all(), c.values) << c.bytes;
+    }
+}
+
 TEST(IntegerList, FailuresGiveTheirCodes)
 {
     ScratchDir scratch;

@@ -84,7 +84,7 @@ private:
 // Three genes over four samples whose names hold blanks.
 const char kExpression[] =
     "\tSample one\tSample two\tSample three\tSample four\n"
-    "g1\t2.5\t-0.3\t0\tnan\n"
+    "g1\t2.5\t-0.3\t0\t1e308\n"
     "g2\t1\t7\t0\t1\n"
     "g3\t-1\t0.5\t0\t2\n";
 
@@ -95,12 +95,15 @@ testing_support::RunResult runOsmery(const ScratchDir& dir, const std::string& m
     return runProgram(OSMERY_BIN, {"model", "expression.txt", "result.txt"}, dir.path());
 }
 
-// The model reads the first gene only: decision values 2.5, -0.3, exactly
-// 0 and not a number give the classes 1, -1, 0 and 1.
+// The model reads the first gene only, as 2x - 2x + x: decision values
+// 2.5, -0.3, exactly 0 and, where 2x overflows, not a number give the
+// classes 1, -1, 0 and 1.
 TEST(Predictor, ClassesFollowTheSignOfTheDecisionValue)
 {
     ScratchDir dir;
-    const auto result = runOsmery(dir, ModelBytes(false, 0, 1, 1, 0.0).dense(1.0, {1.0}).bytes());
+    const auto result = runOsmery(
+        dir,
+        ModelBytes(false, 0, 3, 1, 0.0).dense(1.0, {2.0}).dense(-1.0, {2.0}).dense(1.0, {1.0}).bytes());
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(readFile(dir.file("result.txt")),
@@ -120,7 +123,7 @@ TEST(Predictor, SparseModelClassifiesLikeItsDenseForm)
                                   .dense(0.5, {2.0, 0.0, 4.0})
                                   .dense(-1.0, {0.0, 1.0, 0.0})
                                   .bytes();
-    // Values: 2.5-1-2-1 < 0, -0.3-7+1-1 < 0, exactly -1, nan.
+    // Values: 2.5-1-2-1 < 0, -0.3-7+1-1 < 0, exactly -1, 1e308+4-1-1 > 0.
     const char expected[] = "Sample one\t-1\nSample two\t-1\nSample three\t-1\nSample four\t1\n";
     for (const std::string* model : {&sparse, &dense}) {
         ScratchDir dir;
@@ -207,6 +210,12 @@ TEST(Predictor, FailuresBeforeTheResultFile)
     const Case cases[] = {
         {"expression file missing", &good, "", 18, kMessage18},
         {"expression header only", nullptr, "\tA\tB\n", 20, kMessage20},
+        {"rows that do not line up", &good,
+         "ID\tA\tB\tC\tD\ng1\t1\t2\t3\t4\ng2\t4\t5\t1\t0\t9\ng3\t1\t1\t2\ng4\t2\t2\t1\t1\n", 20,
+         kMessage20},
+        {"a value that is not a number", &good, "\tA\tB\ng1\t1\tnan\n", 20, kMessage20},
+        {"a value beyond the range of a double", &good, "\tA\tB\ng1\t1e309\t1\n", 20, kMessage20},
+        {"a blank first line: no samples", &good, "\ng1\t1\ng2\t2\n", 20, kMessage20},
         {"model wider than the rows", &wide, nullptr, 20, kMessage20},
         {"model missing", nullptr, nullptr, 18, "$ File error. Arg.\n\n"},
         {"unknown kernel type", &badKernel, nullptr, 24,
