@@ -32,6 +32,13 @@ struct Inputs {
             paths[count++] = selectionFile;
     }
 
+    // Osmery's two: the model and the expression file.
+    Inputs(const char* modelFile, const char* inputFile)
+    {
+        paths[count++] = modelFile;
+        paths[count++] = inputFile;
+    }
+
     // An input that does not exist cannot be lost: its reader reports it.
     bool anyIs(const char* replaced) const
     {
@@ -98,6 +105,13 @@ ErrorCode checkPermutationFiles(const char* inputFile, const char* indexFile, Se
     const Inputs inputs(inputFile, indexFile, algorithm, selectionFile);
     if (sameFile(statFile, kProgressFile) || sameFile(statFile, kPermutationModel) ||
         inputs.anyIs(kProgressFile) || inputs.anyIs(kPermutationModel) || inputs.anyIs(statFile))
+        return kRunReplacesNamedFile;
+    return kSuccess;
+}
+
+ErrorCode checkPredictorFiles(const char* modelFile, const char* inputFile, const char* resultFile)
+{
+    if (Inputs(modelFile, inputFile).anyIs(resultFile))
         return kRunReplacesNamedFile;
     return kSuccess;
 }

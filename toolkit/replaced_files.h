@@ -35,3 +35,7 @@ ErrorCode checkCrossValidationFiles(const char* inputFile, const char* indexFile
 // statistics file, and the statistics file against the first two.
 ErrorCode checkPermutationFiles(const char* inputFile, const char* indexFile, SelectionAlgorithm algorithm,
                                 const char* selectionFile, const char* statFile);
+
+// Osmery: its ResultFile against the model and the expression file it reads,
+// which predictions written under either name would replace.
+ErrorCode checkPredictorFiles(const char* modelFile, const char* inputFile, const char* resultFile);

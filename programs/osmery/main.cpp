@@ -12,7 +12,7 @@
 #include "prediction_file.h"
 #include "predictor_usage.h"
 #include "program_run.h"
-#include "replaced_inputs.h"
+#include "replaced_files.h"
 #include "zeroed_array.h"
 
 namespace {

@@ -39,7 +39,7 @@ void writeInputs(const ScratchDir& dir)
     ASSERT_EQ(symlink("data.txt", dir.file("data link").c_str()), 0);
 }
 
-TEST(PredictorReplacedInputs, AResultFileThatIsAnInputIsRefusedWith41)
+TEST(PredictorReplacedFiles, AResultFileThatIsAnInputIsRefusedWith41)
 {
     struct Case {
         const char* what;
@@ -80,7 +80,7 @@ TEST(PredictorReplacedInputs, AResultFileThatIsAnInputIsRefusedWith41)
 }
 
 // A ResultFile beside the inputs is written as before.
-TEST(PredictorReplacedInputs, AResultFileOfItsOwnIsWritten)
+TEST(PredictorReplacedFiles, AResultFileOfItsOwnIsWritten)
 {
     ScratchDir dir;
     writeInputs(dir);
