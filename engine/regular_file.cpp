@@ -1,3 +1,9 @@
+// On 32-bit builds a plain fstat fails on files whose inode number or size
+// does not fit 32 bits, which would refuse a model file that is there.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "regular_file.h"
 
 #include <fcntl.h>

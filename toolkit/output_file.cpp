@@ -7,6 +7,7 @@
 
 #include "output_file.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,30 +20,32 @@
 #include "phase_timer.h"
 #include "text_conversions.h"
 
-int createOutputFile(const char* path)
+int openOutputDescriptor(const char* path, int flags, mode_t mode)
 {
     // Non-blocking, so that a named pipe cannot hold the open until a reader
     // comes (without one the open fails at once); the descriptor opened is
     // the one examined, and only then are the writes made blocking again.
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0600);
+    int fd = ::open(path, flags | O_NONBLOCK, mode);
     if (fd < 0)
         return -1;
-    if (fd == 0) {
-        // Descriptor 0 is standard input's: taking it over would mix the
-        // file up with the process's input, so it counts as not created.
-        ::close(fd);
-        return -1;
-    }
-    // A pipe or a socket hands the lines to whoever reads it, or to no one,
-    // and would block a write as the open would have.
+    // Descriptor 0 is standard input's: taking it over would mix the file up
+    // with the process's input, so it counts as not opened.  A pipe or a
+    // socket hands the lines to whoever reads it, or to no one, and would
+    // block a write as the open would have.
     struct stat info;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ||
-        flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (fd == 0 || ::fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode) ||
+        S_ISSOCK(info.st_mode) || status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
+        errno = EINVAL;
         return -1;
     }
     return fd;
+}
+
+int createOutputFile(const char* path)
+{
+    return openOutputDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 #include "error_messages.h"
@@ -17,6 +19,12 @@
 // reads it; a regular file, a link to one and a device (/dev/null) are
 // taken.  The descriptor is blocking, as a plain open gives it.
 int createOutputFile(const char* path);
+
+// The open under createOutputFile, with the caller's flags and mode: it
+// never waits for a reader, and refuses a named pipe, a socket and
+// descriptor 0.  Returns the descriptor, blocking again for the writes, or
+// -1 with errno telling why the open failed (EINVAL for a refused file).
+int openOutputDescriptor(const char* path, int flags, mode_t mode);
 
 // Formats one line (of any length) and writes it with a single write call.
 // Returns 0, 14 when the line does not fit in memory, 16 when the write

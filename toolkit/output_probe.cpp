@@ -13,28 +13,17 @@
 
 #include <string>
 
+#include "output_file.h"
 #include "same_file.h"
 
 namespace {
 
-// A FIFO without a reader fails at once instead of blocking, and a terminal
-// does not become the process's controlling one.
-const int kProbeFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// Descriptor 0 is refused as the creation refuses it: it would be standard
-// input's.
-ErrorCode probeOpened(int fd)
-{
-    struct stat info;
-    const bool writable = fd > 0 && ::fstat(fd, &info) == 0 && !S_ISFIFO(info.st_mode) &&
-                          !S_ISSOCK(info.st_mode);
-    ::close(fd);
-    return writable ? kSuccess : kOutputFileNotOpened;
-}
+// A terminal does not become the process's controlling one.
+const int kProbeFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
 
 // Removes the file the probe has just created, unless another file has
 // taken its name in the meantime.
-ErrorCode removeProbeFile(const std::string& path, int fd)
+void removeProbeFile(const std::string& path, int fd)
 {
     struct stat created;
     struct stat named;
@@ -42,7 +31,6 @@ ErrorCode removeProbeFile(const std::string& path, int fd)
         created.st_dev == named.st_dev && created.st_ino == named.st_ino)
         ::unlink(path.c_str());
     ::close(fd);
-    return fd > 0 ? kSuccess : kOutputFileNotOpened;
 }
 
 }  // namespace
@@ -53,17 +41,21 @@ ErrorCode probeOutputFile(const char* path)
         return kOutputFileNotOpened;
     // A file that appears between the two opens is tried again as existing.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(path, kProbeFlags);
-        if (fd >= 0)
-            return probeOpened(fd);
+        const int fd = openOutputDescriptor(path, kProbeFlags, 0);
+        if (fd >= 0) {
+            ::close(fd);
+            return kSuccess;
+        }
         if (errno != ENOENT)
             return kOutputFileNotOpened;
         std::string created = path;
         if (!followDanglingLinks(&created))
             return kOutputFileNotOpened;
-        const int made = ::open(created.c_str(), kProbeFlags | O_CREAT | O_EXCL, 0600);
-        if (made >= 0)
-            return removeProbeFile(created, made);
+        const int made = openOutputDescriptor(created.c_str(), kProbeFlags | O_CREAT | O_EXCL, 0600);
+        if (made >= 0) {
+            removeProbeFile(created, made);
+            return kSuccess;
+        }
         if (errno != EEXIST)
             return kOutputFileNotOpened;
     }
