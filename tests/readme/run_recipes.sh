@@ -11,6 +11,8 @@
 #
 # Without --all the recipes that need a tool besides sh, awk and xargs (R,
 # pandas, GNU parallel, gnuplot) are skipped; with it they must run too.
+# The scratch folder, with what each recipe printed, is kept when a recipe
+# fails, or always when RECIPES_KEEP is set.
 set -uo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != --all ]; }; then
@@ -210,8 +212,10 @@ while read -r name; do
   fi
   prepare "$name"
   dir=$(folder_of "$name")
-  if ! run_body "$name" "$dir" > "$work/recipes/$name.stdout" 2> "$work/recipes/$name.stderr"; then
-    fail "$name" "exit status $?"
+  run_body "$name" "$dir" > "$work/recipes/$name.stdout" 2> "$work/recipes/$name.stderr"
+  status=$?
+  if [ $status -ne 0 ]; then
+    fail "$name" "exit status $status"
     cat "$work/recipes/$name.stdout" "$work/recipes/$name.stderr"
     continue
   fi
@@ -230,8 +234,8 @@ while read -r name; do
 done < "$work/recipes/order"
 
 echo "recipes: $passed passed, $failed failed, $skipped skipped"
-if [ $failed -gt 0 ]; then
+if [ $failed -gt 0 ] || [ -n "${RECIPES_KEEP:-}" ]; then
   echo "the recipes' folders are kept in $work"
-  exit 1
 fi
-rm -rf "$work"
+[ $failed -gt 0 ] && exit 1
+[ -n "${RECIPES_KEEP:-}" ] || rm -rf "$work"
