@@ -222,6 +222,45 @@ const SparseMatrix& sampleSparse()
     return matrix;
 }
 
+// What the reporting core hands out on `path` into outputs preset to
+// something other than what a refusal hands out.
+struct CoreVerdict {
+    ExampleMatrixStatus status;
+    bool rowsNull;
+    const double* targets;
+    int nRows;
+    int nCols;
+
+    bool nothingHandedOut() const
+    {
+        return rowsNull && targets == nullptr && nRows == 0 && nCols == 0;
+    }
+};
+
+CoreVerdict readWithPoisonedOutputs(const std::string& path, bool isSparse, bool binary,
+                                    bool hasTarget)
+{
+    static double poisonValue;
+    static double* poisonRow;
+    static SparseEntry* poisonSparseRow;
+    double* targets = &poisonValue;
+    int nRows = -7;
+    int nCols = -7;
+    ExampleMatrixStatus status;
+    bool rowsNull;
+    if (isSparse) {
+        SparseEntry** rows = &poisonSparseRow;
+        status = tryReadSparseExampleMatrix(path, rows, targets, nRows, nCols, binary, 0,
+                                            hasTarget);
+        rowsNull = rows == nullptr;
+    } else {
+        double** rows = &poisonRow;
+        status = tryReadExampleMatrix(path, rows, targets, nRows, nCols, binary, 0, hasTarget);
+        rowsNull = rows == nullptr;
+    }
+    return {status, rowsNull, targets, nRows, nCols};
+}
+
 }  // namespace
 
 TEST(ExampleMatrixFile, DenseRoundTripInEveryFormAndTargetChoice)
@@ -623,31 +662,13 @@ TEST(ExampleMatrixFile, MalformedFilesAreRefusedWithNothingHandedOut)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.isSparse ? " as sparse" : " as dense"));
-        // Outputs preset to something other than what a refusal hands out.
-        static double poisonValue;
-        static double* poisonRow;
-        static SparseEntry* poisonSparseRow;
-        double* targets = &poisonValue;
-        int nRows = -7;
-        int nCols = -7;
-        ExampleMatrixStatus status;
-        bool rowsNull;
-        if (c.isSparse) {
-            SparseEntry** rows = &poisonSparseRow;
-            status = tryReadSparseExampleMatrix(kFixtures + c.file, rows, targets, nRows, nCols,
-                                                c.binary, 0, c.hasTarget);
-            rowsNull = rows == nullptr;
-        } else {
-            double** rows = &poisonRow;
-            status = tryReadExampleMatrix(kFixtures + c.file, rows, targets, nRows, nCols,
-                                          c.binary, 0, c.hasTarget);
-            rowsNull = rows == nullptr;
-        }
-        EXPECT_EQ(ExampleMatrixStatus::FileCorrupted, status);
-        EXPECT_TRUE(rowsNull);
-        EXPECT_EQ(nullptr, targets);
-        EXPECT_EQ(0, nRows);
-        EXPECT_EQ(0, nCols);
+        const CoreVerdict verdict =
+            readWithPoisonedOutputs(kFixtures + c.file, c.isSparse, c.binary, c.hasTarget);
+        EXPECT_EQ(ExampleMatrixStatus::FileCorrupted, verdict.status);
+        EXPECT_TRUE(verdict.rowsNull);
+        EXPECT_EQ(nullptr, verdict.targets);
+        EXPECT_EQ(0, verdict.nRows);
+        EXPECT_EQ(0, verdict.nCols);
     }
 }
 
@@ -671,33 +692,14 @@ TEST(ExampleMatrixFile, NoRegularFileIsNotOpened)
                              (binary ? ", binary" : ", text"));
                 RunResult core = runInChild([&] {
                     alarm(kAlarmSeconds);
-                    // Outputs preset to something other than what a refusal
-                    // hands out.
-                    static double poisonValue;
-                    static double* poisonRow;
-                    static SparseEntry* poisonSparseRow;
-                    double* targets = &poisonValue;
-                    int nRows = -7;
-                    int nCols = -7;
-                    ExampleMatrixStatus status;
-                    bool rowsNull;
-                    if (isSparse) {
-                        SparseEntry** rows = &poisonSparseRow;
-                        status = tryReadSparseExampleMatrix(path, rows, targets, nRows, nCols,
-                                                            binary, 0, true);
-                        rowsNull = rows == nullptr;
-                    } else {
-                        double** rows = &poisonRow;
-                        status = tryReadExampleMatrix(path, rows, targets, nRows, nCols, binary,
-                                                      0, true);
-                        rowsNull = rows == nullptr;
-                    }
-                    const bool nothing =
-                        rowsNull && targets == nullptr && nRows == 0 && nCols == 0;
-                    std::printf("%s, %s", status == ExampleMatrixStatus::FileNotOpened
-                                              ? "not opened"
-                                              : "another status",
-                                nothing ? "nothing handed out" : "something handed out");
+                    const CoreVerdict verdict =
+                        readWithPoisonedOutputs(path, isSparse, binary, true);
+                    std::printf("%s, %s",
+                                verdict.status == ExampleMatrixStatus::FileNotOpened
+                                    ? "not opened"
+                                    : "another status",
+                                verdict.nothingHandedOut() ? "nothing handed out"
+                                                           : "something handed out");
                 });
                 EXPECT_EQ(0, core.status);
                 EXPECT_EQ(notOpened, core.output);

@@ -42,26 +42,8 @@ TEST(IntegerList, ReadsOneValuePerLine)
         {"", {0}},
         {"1 word\n1.9\n+1\n\t-1\n   \nword\n3\t4\n", {1, 1, 1, -1, 0, 0, 3}},
         {"99999999999\n-99999999999\n2147483647\n-2147483648\n", {INT_MAX, INT_MIN, INT_MAX, INT_MIN}},
-    };
-    ScratchDir scratch;
-    for (const Case& c : cases) {
-        std::string path = scratch.file("list");
-        writeFile(path, c.bytes);
-        List list(path);
-        EXPECT_EQ(list.code, 0) << c.bytes;
-        EXPECT_EQ(list.all(), c.values) << c.bytes;
-    }
-}
-
-// A byte-order mark is passed over at the very start of the file only; a
-// blank first line after it is still a line of its own.
-TEST(IntegerList, ByteOrderMarkAtTheVeryStart)
-{
-    struct Case {
-        std::string bytes;
-        std::vector<int> values;
-    };
-    const Case cases[] = {
+        // A byte-order mark is passed over at the very start of the file
+        // only; a blank first line after it is still a line of its own.
         {"\xEF\xBB\xBF" "10\n5\n", {10, 5}},
         {"\xEF\xBB\xBF" "-1\r\n1", {-1, 1}},
         {"\xEF\xBB\xBF", {0}},
@@ -79,6 +61,7 @@ TEST(IntegerList, ByteOrderMarkAtTheVeryStart)
         EXPECT_EQ(list.all(), c.values) << c.bytes;
     }
 }
+
 
 TEST(IntegerList, FailuresGiveTheirCodes)
 {
